@@ -1,0 +1,1 @@
+# Resource embedding arrives with the platform layer.

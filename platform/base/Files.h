@@ -1,0 +1,74 @@
+#pragma once
+// Files and folders with the Windows rules the Parts rely on. Paths are narrow UTF-8 text in the
+// Windows form the Parts use: `\` or `/` separators, relative to the current folder.
+// `ToNativePath` maps them: separators become `/`, and each existing component is matched
+// exactly, else an existing entry that differs only in letter case (files made for Windows keep
+// working); new names are created as given.
+// The read-only attribute is the owner write bit, and the layer itself refuses to delete, rename
+// over or open for writing a read-only file (kErrorAccessDenied), also for root.
+// Every failing call sets the last error (LastError.h). Thread-safe; no call follows a symbolic
+// link into a folder when listing or deleting.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+std::string ToNativePath(const std::string& windowsPath);
+
+// Attribute bits as Windows reports them.
+enum FileAttribute : uint32_t {
+    kAttributeReadOnly = 0x1,
+    kAttributeHidden = 0x2,
+    kAttributeDirectory = 0x10,
+    kAttributeArchive = 0x20,
+    kAttributeNormal = 0x80,
+    kAttributeReparsePoint = 0x400,  // a symbolic link
+};
+inline constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
+
+uint32_t GetFileAttributes(const std::string& path);  // kInvalidFileAttributes when missing
+bool SetFileAttributes(const std::string& path, uint32_t attributes);  // only read-only is kept
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// -1 when the file cannot be opened.
+int64_t GetFileSize(const std::string& path);
+
+// Windows CopyFile: fails when the target exists and `failIfExists`, or is read-only.
+bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
+// Rename; replaces an existing (writable) target file when `replaceExisting`.
+bool MoveFile(const std::string& source, const std::string& target, bool replaceExisting);
+bool DeleteFile(const std::string& path);  // a file or a link, never a folder
+bool CreateDirectory(const std::string& path);  // one level; fails when it exists (183)
+bool RemoveDirectory(const std::string& path);  // empty folders only
+
+struct DirEntry {
+    std::string name;  // plain name; "." and ".." are never listed
+    uint32_t attributes = 0;
+    int64_t size = 0;
+};
+// The entries of a folder, links reported as links (kAttributeReparsePoint) and never followed.
+// nullopt when the folder cannot be listed (missing, not a folder).
+std::optional<std::vector<DirEntry>> ListDirectory(const std::string& folder);
+
+// Bytes free to this user on the file system of the path's nearest existing folder; -1 on failure.
+int64_t GetFreeDiskSpace(const std::string& path);
+
+// fopen on the mapped path; honours the read-only rule for write modes.
+FILE* OpenFile(const std::string& path, const char* mode);
+
+// The private per-user temporary folder (mode 0700, created on first use), ending with '/'.
+std::string GetTempFolder();
+std::string GetCurrentFolder();
+bool SetCurrentFolder(const std::string& path);
+// Full path of the running program file.
+std::string GetModulePath();
+
+// Path helpers in the Windows style: the part after the last `\` or `/`, the part before it.
+std::string FileNameOf(const std::string& path);
+std::string FolderOf(const std::string& path);
+
+}  // namespace plat

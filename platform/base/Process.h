@@ -1,0 +1,64 @@
+#pragma once
+// Processes with Windows-style command lines. The exact command-line text of a process is
+// carried to its children by the layer (so quoting and trailing blanks survive); a process
+// started by anything else sees its argv joined with Windows quoting. Command lines are split
+// the Windows way, never by a shell; a bare program name is looked up in the program's own
+// folder, then the current folder, never on PATH. Thread-safe.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Sync.h"
+
+namespace plat {
+
+// Must be called at the start of main of every program (records argv and the carried text).
+void InitProcess(int argc, char** argv);
+// The whole command line of this process, program path included (GetCommandLine).
+const std::string& GetCommandLine();
+
+// Windows rules (CommandLineToArgvW) and their inverse.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+std::string QuoteArgument(const std::string& argument);
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
+class Process : public Waitable {
+public:
+    ~Process() override;
+    WaitResult Wait(uint32_t milliseconds = kInfinite) override;
+    bool IsRunning();
+    uint32_t ExitCode();  // 259 while running
+    int Pid() const;
+    bool Terminate(uint32_t exitCode);
+
+    struct Impl;
+    explicit Process(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Starts `commandLine` (its first token is the program) in `workingFolder` (empty: the current
+// one). nullptr and the last error on failure.
+std::unique_ptr<Process> CreateProcess(const std::string& commandLine, const std::string& workingFolder);
+
+// Runs a program hidden, collecting all it writes to standard output (and error) until it exits
+// or the time-out passes (then it is killed). Returns false when it could not be started.
+bool RunHidden(const std::string& commandLine, uint32_t timeoutMilliseconds, std::string& output,
+               uint32_t* exitCode = nullptr);
+
+struct ProcessInfo {
+    int pid = 0;
+    std::string exePath;  // full path of the executable, "" when unreadable
+    std::string exeName;  // file name of the executable
+};
+std::vector<ProcessInfo> ListProcesses();
+bool TerminateProcess(int pid, uint32_t exitCode);
+int CurrentProcessId();
+
+// True when a running process has this file as its program (Windows refuses to delete or
+// replace such a file; the layer's DeleteFile and MoveFile give kErrorAccessDenied for it).
+bool IsProgramFileRunning(const std::string& path);
+
+}  // namespace plat
