@@ -3,6 +3,7 @@
 // A test may install its own clock; every tick, sleep, timer and timed wait of the layer then
 // follows it. Thread-safe.
 #include <cstdint>
+#include <functional>
 
 namespace plat {
 
@@ -29,6 +30,16 @@ public:
 // nullptr restores the real clock. The clock must outlive its installation.
 void InstallClock(Clock* clock);
 Clock& CurrentClock();
+bool IsRealClock();
+
+// For waits built on condition variables (here and in the window layer): `onAdvance` runs
+// whenever a test clock advances or a clock is installed, so a timed wait can re-check its end
+// against the clock without polling. It runs on the advancing thread with a listener lock held:
+// it must only notify (lock a mutex of its own, notify a condition variable), never wait.
+// With a custom clock that does not call NotifyClockListeners, waits re-check in short slices.
+uint64_t AddClockListener(std::function<void()> onAdvance);
+void RemoveClockListener(uint64_t id);
+void NotifyClockListeners();
 
 // A clock that moves only when told; sleeps and timed waits wake when it passes their end.
 class ManualClock : public Clock {

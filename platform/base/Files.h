@@ -3,11 +3,17 @@
 // Windows form the Parts use: `\` or `/` separators, relative to the current folder.
 // `ToNativePath` maps them: separators become `/`, and each existing component is matched
 // exactly, else an existing entry that differs only in letter case (files made for Windows keep
-// working); new names are created as given.
+// working); new names are created as given. A name ending in ".lnk" that does not exist names the
+// ".desktop" file of the same base name (shortcuts are desktop entries, Shell.h).
 // The read-only attribute is the owner write bit, and the layer itself refuses to delete, rename
 // over or open for writing a read-only file (kErrorAccessDenied), also for root.
-// Every failing call sets the last error (LastError.h). Thread-safe; no call follows a symbolic
-// link into a folder when listing or deleting.
+// Every failing call sets the last error (LastError.h): 2 a missing file, 3 a missing folder on
+// the way, 5 access denied (read-only, a folder given as a file), 32 a running program file
+// written to, 80/183 an existing target, 145 a folder not empty, 206 a name or path too long.
+// Thread-safe; results are the caller's. No call follows a symbolic link into a folder when
+// listing or deleting: attributes and listings report a link as kAttributeReparsePoint alone
+// (never with kAttributeDirectory), DeleteFile and RemoveDirectory remove the link itself.
+// PathExists, IsDirectory and GetFileSize look through links.
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -29,7 +35,7 @@ enum FileAttribute : uint32_t {
 };
 inline constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
 
-uint32_t GetFileAttributes(const std::string& path);  // kInvalidFileAttributes when missing
+uint32_t GetFileAttributes(const std::string& path);                   // kInvalidFileAttributes when missing
 bool SetFileAttributes(const std::string& path, uint32_t attributes);  // only read-only is kept
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
@@ -41,9 +47,9 @@ int64_t GetFileSize(const std::string& path);
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
 // Rename; replaces an existing (writable) target file when `replaceExisting`.
 bool MoveFile(const std::string& source, const std::string& target, bool replaceExisting);
-bool DeleteFile(const std::string& path);  // a file or a link, never a folder
+bool DeleteFile(const std::string& path);       // a file or a link, never a folder
 bool CreateDirectory(const std::string& path);  // one level; fails when it exists (183)
-bool RemoveDirectory(const std::string& path);  // empty folders only
+bool RemoveDirectory(const std::string& path);  // empty folders only, or a link to a folder
 
 struct DirEntry {
     std::string name;  // plain name; "." and ".." are never listed
@@ -57,14 +63,15 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& folder);
 // Bytes free to this user on the file system of the path's nearest existing folder; -1 on failure.
 int64_t GetFreeDiskSpace(const std::string& path);
 
-// fopen on the mapped path; honours the read-only rule for write modes.
+// fopen on the mapped path; honours the read-only rule for write modes. The file is not inherited
+// by child processes. The caller closes it.
 FILE* OpenFile(const std::string& path, const char* mode);
 
 // The private per-user temporary folder (mode 0700, created on first use), ending with '/'.
 std::string GetTempFolder();
 std::string GetCurrentFolder();
 bool SetCurrentFolder(const std::string& path);
-// Full path of the running program file.
+// Full path of the running program file (the working copy's own path, e.g. ".../Launch.bin").
 std::string GetModulePath();
 
 // Path helpers in the Windows style: the part after the last `\` or `/`, the part before it.

@@ -3,7 +3,13 @@
 // carried to its children by the layer (so quoting and trailing blanks survive); a process
 // started by anything else sees its argv joined with Windows quoting. Command lines are split
 // the Windows way, never by a shell; a bare program name is looked up in the program's own
-// folder, then the current folder, never on PATH. Thread-safe.
+// folder, then the current folder, never on PATH (".exe" is tried too for a name without
+// extension); a name with a folder is taken relative to the current folder. Thread-safe.
+// The text travels in an environment variable that CreateProcess sets for the child only and
+// InitProcess removes; it is used when it still splits into the child's argv.
+// A Process handle is waitable (signalled when the child has ended) and may be dropped at any
+// time: the child keeps running and is reaped by the layer. A child killed by a signal the layer
+// did not send ends with 128 + the signal number.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +36,8 @@ public:
     bool IsRunning();
     uint32_t ExitCode();  // 259 while running
     int Pid() const;
-    bool Terminate(uint32_t exitCode);
+    bool Terminate(uint32_t exitCode);  // the exit code then reads `exitCode`
+    bool IsSignalledLocked() const override;
 
     struct Impl;
     explicit Process(std::unique_ptr<Impl> impl);
@@ -43,8 +50,10 @@ private:
 // one). nullptr and the last error on failure.
 std::unique_ptr<Process> CreateProcess(const std::string& commandLine, const std::string& workingFolder);
 
-// Runs a program hidden, collecting all it writes to standard output (and error) until it exits
-// or the time-out passes (then it is killed). Returns false when it could not be started.
+// Runs a program hidden (standard input empty), collecting all it writes to standard output and
+// error until it exits or the time-out passes; then it is killed, *exitCode is 1460 and the last
+// error kErrorTimeout. Output is read while the child runs, so any amount passes. Returns false
+// (and the last error) only when it could not be started.
 bool RunHidden(const std::string& commandLine, uint32_t timeoutMilliseconds, std::string& output,
                uint32_t* exitCode = nullptr);
 

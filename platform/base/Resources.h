@@ -1,7 +1,10 @@
 #pragma once
 // Resources linked into the running program by the build (cmake/Resources.cmake:
 // velmora_resources(<target> TYPE <type> ID <id> FILE <path> ...)). Lookups have the Win32
-// meanings: find by (type, id), then load and size. The data lives as long as the program.
+// meanings: find by (type, id), then load and size. The data is read-only, lives as long as the
+// program and is followed by one zero byte that the size does not count (text can be read as a
+// C string). Any thread may look up; nothing is to be freed. A failed find sets the last error
+// 1814; LoadResource and SizeofResource of nullptr give nullptr and 0 with 6.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +15,8 @@ struct Resource {
     const void* data = nullptr;
     size_t size = 0;
 };
-// Types are texts ("InFo", "BITMAP", "PNG", ...); numeric Win32 types use their number as text.
+// Types are texts ("InFo", "BITMAP", "PNG", ...), compared without regard to ASCII letter case;
+// numeric Win32 types use their number as text.
 // nullptr when there is no such resource.
 const Resource* FindResource(uint32_t id, const std::string& type);
 const void* LoadResource(const Resource* resource);

@@ -1,5 +1,5 @@
 #pragma once
-// Window messages: the Win32 message ids the Parts use, and the parameter types.
+// Window messages: the Win32 message ids, styles and codes the programs use, and the parameter types.
 #include <cstdint>
 
 namespace plat {
@@ -55,9 +55,96 @@ enum : UINT {
 };
 
 // Hit-test answers of WM_NCHITTEST.
-enum : LRESULT { HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2 };
+// HTTRANSPARENT passes the input to the window below (the parent), as static controls do.
+inline constexpr LRESULT HTTRANSPARENT = -1;
+inline constexpr LRESULT HTNOWHERE = 0;
+inline constexpr LRESULT HTCLIENT = 1;
+inline constexpr LRESULT HTCAPTION = 2;
 // WM_SYSCOMMAND values.
-enum : WPARAM { SC_MINIMIZE = 0xF020, SC_CLOSE = 0xF060, SC_RESTORE = 0xF120 };
+inline constexpr WPARAM SC_MINIMIZE = 0xF020;
+inline constexpr WPARAM SC_CLOSE = 0xF060;
+inline constexpr WPARAM SC_RESTORE = 0xF120;
+
+// Window styles.
+inline constexpr uint32_t WS_TABSTOP = 0x00010000;
+inline constexpr uint32_t WS_GROUP = 0x00020000;
+inline constexpr uint32_t WS_BORDER = 0x00800000;
+inline constexpr uint32_t WS_DISABLED = 0x08000000;
+inline constexpr uint32_t WS_VISIBLE = 0x10000000;
+inline constexpr uint32_t WS_CHILD = 0x40000000;
+inline constexpr uint32_t WS_POPUP = 0x80000000;
+
+// ShowWindow commands.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_RESTORE = 9;
+// Dialog results and the standard command ids.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+// Notification code of a button click, the high word of WM_COMMAND's wParam.
+inline constexpr uint16_t BN_CLICKED = 0;
+// Key codes of WM_KEYDOWN, WM_KEYUP and WM_SYSKEYDOWN.
+inline constexpr WPARAM VK_TAB = 0x09;
+inline constexpr WPARAM VK_RETURN = 0x0D;
+inline constexpr WPARAM VK_ESCAPE = 0x1B;
+inline constexpr WPARAM VK_SPACE = 0x20;
+inline constexpr WPARAM VK_F4 = 0x73;
+// Button state flags in wParam of mouse messages.
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+inline constexpr WPARAM MK_RBUTTON = 0x0002;
+// Bit 29 of a key message's lParam: the Alt key was held.
+inline constexpr LPARAM kKeyAltDown = LPARAM{1} << 29;
+
+// Button messages, states and styles (the low 4 style bits are the button type).
+enum : UINT {
+    BM_GETCHECK = 0x00F0,
+    BM_SETCHECK = 0x00F1,
+    BM_GETSTATE = 0x00F2,
+    BM_SETSTATE = 0x00F3,
+    BM_CLICK = 0x00F5
+};
+inline constexpr LRESULT BST_UNCHECKED = 0;
+inline constexpr LRESULT BST_CHECKED = 1;
+inline constexpr LRESULT BST_PUSHED = 4;
+inline constexpr LRESULT BST_FOCUS = 8;
+inline constexpr uint32_t BS_PUSHBUTTON = 0x0;
+inline constexpr uint32_t BS_CHECKBOX = 0x2;
+inline constexpr uint32_t BS_AUTOCHECKBOX = 0x3;
+inline constexpr uint32_t BS_AUTORADIOBUTTON = 0x9;
+inline constexpr uint32_t BS_OWNERDRAW = 0xB;
+inline constexpr uint32_t BS_TYPEMASK = 0xF;
+// Static styles.
+inline constexpr uint32_t SS_LEFT = 0x0;
+inline constexpr uint32_t SS_CENTER = 0x1;
+inline constexpr uint32_t SS_RIGHT = 0x2;
+inline constexpr uint32_t SS_NOTIFY = 0x100;
+inline constexpr uint32_t SS_CENTERIMAGE = 0x200;
+inline constexpr uint32_t SS_ENDELLIPSIS = 0x4000;
+// Progress bar messages and style.
+enum : UINT {
+    PBM_SETRANGE = WM_USER + 1,  // lParam: low word minimum, high word maximum
+    PBM_SETPOS = WM_USER + 2,    // returns the previous position
+    PBM_DELTAPOS = WM_USER + 3,
+    PBM_SETSTEP = WM_USER + 4,
+    PBM_STEPIT = WM_USER + 5,  // past the maximum it starts again from the minimum
+    PBM_SETRANGE32 = WM_USER + 6,
+    PBM_GETRANGE = WM_USER + 7,  // wParam true: the minimum, else the maximum
+    PBM_GETPOS = WM_USER + 8,
+};
+inline constexpr uint32_t PBS_SMOOTH = 0x1;
+// Owner drawing: WM_DRAWITEM goes to the parent; a parent that answers 0 has it reflected to the
+// control itself as OCM_DRAWITEM, as the window library does.
+enum : UINT { OCM_DRAWITEM = 0x202B };
+inline constexpr UINT ODT_BUTTON = 4;
+inline constexpr UINT ODT_STATIC = 5;
+inline constexpr UINT ODA_DRAWENTIRE = 0x1;
+inline constexpr UINT ODS_SELECTED = 0x1;
+inline constexpr UINT ODS_DISABLED = 0x4;
+inline constexpr UINT ODS_CHECKED = 0x8;
+inline constexpr UINT ODS_FOCUS = 0x10;
 
 // WM_COPYDATA payload; valid only during the (sent) message.
 struct COPYDATASTRUCT {
@@ -66,10 +153,26 @@ struct COPYDATASTRUCT {
     const void* lpData;
 };
 
-inline constexpr uint16_t LOWORD(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
-inline constexpr uint16_t HIWORD(uintptr_t v) { return static_cast<uint16_t>((v >> 16) & 0xFFFF); }
+inline constexpr uint16_t LOWORD(uintptr_t v) {
+    return static_cast<uint16_t>(v & 0xFFFF);
+}
+inline constexpr uint16_t HIWORD(uintptr_t v) {
+    return static_cast<uint16_t>((v >> 16) & 0xFFFF);
+}
 inline constexpr WPARAM MAKEWPARAM(uint16_t lo, uint16_t hi) {
     return static_cast<WPARAM>(lo) | (static_cast<WPARAM>(hi) << 16);
+}
+
+// Client coordinates in mouse messages: x in the low, y in the high 16 bits, both signed.
+inline constexpr LPARAM MAKELPARAM(int lo, int hi) {
+    return static_cast<LPARAM>((static_cast<uint32_t>(lo) & 0xFFFF) |
+                               ((static_cast<uint32_t>(hi) & 0xFFFF) << 16));
+}
+inline constexpr int GET_X_LPARAM(LPARAM lp) {
+    return static_cast<int16_t>(lp & 0xFFFF);
+}
+inline constexpr int GET_Y_LPARAM(LPARAM lp) {
+    return static_cast<int16_t>((lp >> 16) & 0xFFFF);
 }
 
 }  // namespace plat

@@ -23,7 +23,9 @@ TEST(Sandbox, EveryUserAndMachineFolderPointsIntoTheTestFolder) {
 TEST(Sandbox, EachTestGetsAFreshFolder) {
     static fs::path previous;
     velmora::test::WriteSandboxFile("work/marker", "x");
-    if (!previous.empty()) EXPECT_NE(previous, SandboxDir());
+    if (!previous.empty()) {
+        EXPECT_NE(previous, SandboxDir());
+    }
     previous = SandboxDir();
     EXPECT_EQ(velmora::test::ReadWholeFile("marker"), "x");
 }

@@ -1,0 +1,242 @@
+#include "Procedure/ProcedureGamePatch.h"
+
+#include <cstdio>
+
+#include "Procedure/PackageFetch.h"
+#include "Procedure/ProcedureFetch.h"
+#include "Procedure/ProcedureMessages.h"
+#include "Procedure/ProcedureTypes.h"
+#include "Procedure/RunningGame.h"
+#include "Procedure/ServerNames.h"
+#include "Procedure/UpdateSources.h"
+#include "engine/core/FileHelpers.h"
+#include "engine/core/Log.h"
+#include "engine/core/PatchInfo.h"
+#include "engine/core/VersionRepairInfo.h"
+#include "engine/patch/KoPatchUser.h"
+#include "platform/base/Profile.h"
+
+namespace {
+
+const char kLocalGameInfo[] = "..\\GameInfo.ini";
+
+std::string ReadHistoryText(const char* section, const char* key, const std::string& path) {
+    char value[260] = {};
+    plat::GetPrivateProfileString(section, key, "", value, sizeof(value), path.c_str());
+    return value;
+}
+
+const PackagePass kPatchPackagePass{
+    WM_PROC_PATCH_TOTAL,
+    WM_PROC_PATCH_COUNT,
+    WM_PROC_PATCH_BYTES,
+    WM_PROC_PATCH_INDEX,
+    0,
+    PATCH_ERR_PATCH_INFO,
+    PATCH_ERR_PATCH_INFO,
+    PATCH_ERR_DOWNLOAD,
+    false,
+};
+
+}  // namespace
+
+int ProcedureGamePatch::GetType() {
+    return PROC_GAME_PATCH;
+}
+
+void ProcedureGamePatch::Init(plat::HWND mainWindow, const char* settingsPath) {
+    m_hMainWnd = mainWindow;
+    SetUrl(ReadBaseUrl(kUpdateSource, 0, settingsPath));
+    SetBackUrl1(ReadBaseUrl(kUpdateSource, 1, settingsPath));
+    SetBackUrl2(ReadBaseUrl(kUpdateSource, 2, settingsPath));
+    m_strLocalHistory = "temp_patch\\AutoPatch.ini";
+    m_strWorkFolder = "temp_patch";
+    m_strGameRoot = "..\\";
+}
+
+void ProcedureGamePatch::SetSourceUrls(int source, const std::string& baseUrl) {
+    m_strHistoryUrl[source] = baseUrl + "\\AutoPatch\\AutoPatch.ini";
+    m_strStepPrefixUrl[source] = baseUrl + "\\AutoPatch\\AutoPatch_";
+}
+
+void ProcedureGamePatch::SetUrl(std::string baseUrl) {
+    SetSourceUrls(0, baseUrl);
+}
+void ProcedureGamePatch::SetBackUrl1(std::string baseUrl) {
+    SetSourceUrls(1, baseUrl);
+}
+void ProcedureGamePatch::SetBackUrl2(std::string baseUrl) {
+    SetSourceUrls(2, baseUrl);
+}
+
+bool ProcedureGamePatch::ParseVersionNow() {
+    if (!FileExist(kLocalGameInfo)) {
+        WriteLog("FILE=%s,LINE=%d ,ParseVersionNow  FileExist filepath =%s", __FILE__, __LINE__,
+                 kLocalGameInfo);
+        return false;
+    }
+    KoVersionRepairInfo info;
+    if (!info.InputVersionOnly(kLocalGameInfo)) {
+        WriteLog("FILE=%s,LINE=%d ,ParseVersionNow  InputVerRepairInfoFile filepath =%s", __FILE__, __LINE__,
+                 kLocalGameInfo);
+        return false;
+    }
+    m_strLocalVersion = info.m_strVersion;
+    if (m_strLocalVersion.empty()) {
+        WriteLog("FILE=%s,LINE=%d ,ParseVersionNow  LocalVersion.empty() m_strLocalVersion =%s", __FILE__,
+                 __LINE__, m_strLocalVersion.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ProcedureGamePatch::ParseAllPatchList() {
+    const int patchCount = static_cast<int>(
+        plat::GetPrivateProfileInt("PatchHistory", "PatchNum", 0, m_strLocalHistory.c_str()));
+    m_strNowVersion = ReadHistoryText("PatchHistory", "VersionNow", m_strLocalHistory);
+    if (patchCount <= 0 || m_strNowVersion.empty()) {
+        WriteLog("FILE=%s,LINE=%d ,patchCount <= 0 || m_strNowVersion.empty()", __FILE__, __LINE__);
+        return false;
+    }
+
+    // Each run works from its own history only: a step left from an earlier run must not join.
+    m_mapPatchStep.clear();
+    for (int i = 0; i < patchCount; ++i) {
+        char section[32] = {};
+        std::snprintf(section, sizeof(section), "Patch_%d", i);
+        PatchStep step;
+        step.strVerFrom = ReadHistoryText(section, "VersionFrom", m_strLocalHistory);
+        if (step.strVerFrom.empty()) {
+            continue;
+        }
+        step.strVerTo = ReadHistoryText(section, "VersionTo", m_strLocalHistory);
+        if (step.strVerTo.empty()) {
+            continue;
+        }
+        // Both versions become part of the local step folder's name.
+        if (!IsNamePart(step.strVerFrom) || !IsNamePart(step.strVerTo)) {
+            WriteLog("FILE=%s,LINE=%d ,Patch version not a name: %s %s", __FILE__, __LINE__,
+                     step.strVerFrom.c_str(), step.strVerTo.c_str());
+            return false;
+        }
+        const std::string folder = step.strVerFrom + "_" + step.strVerTo;
+        step.strStepUrl = m_strStepPrefixUrl[0] + folder;
+        step.strStepBackUrl1 = m_strStepPrefixUrl[1] + folder;
+        step.strStepBackUrl2 = m_strStepPrefixUrl[2] + folder;
+        m_mapPatchStep[step.strVerFrom] = step;
+    }
+
+    WriteLog("GameVersion Mate LocalVersion = %s ", m_strLocalVersion.c_str());
+    m_vecPatchChain.clear();
+    std::string current = m_strLocalVersion;
+    for (auto found = m_mapPatchStep.find(current); found != m_mapPatchStep.end();
+         found = m_mapPatchStep.find(current)) {
+        m_vecPatchChain.push_back(found->second);
+        current = found->second.strVerTo;
+        m_mapPatchStep.erase(found);
+    }
+    // A chain that stops short of the newest version would leave a client that no later run can
+    // patch: the history is unusable.
+    if (!m_vecPatchChain.empty() && current != m_strNowVersion) {
+        WriteLog("FILE=%s,LINE=%d ,patch chain ends at %s, not at %s", __FILE__, __LINE__, current.c_str(),
+                 m_strNowVersion.c_str());
+        return false;
+    }
+    return true;
+}
+
+int ProcedureGamePatch::Run() {
+    if (!ParseVersionNow()) {
+        return PATCH_ERR_CHECK_GAMEINFO;
+    }
+    if (!CreateFileDir(m_strLocalHistory, true)) {
+        return PATCH_ERR_CREATE_DIR;
+    }
+    if (!Download(m_strHistoryUrl[0], m_strLocalHistory)) {
+        WriteLog("FILE=%s,LINE=%d ,Analysis Error, DownloadFile error  ", __FILE__, __LINE__);
+        if (!Download(m_strHistoryUrl[1], m_strLocalHistory) &&
+            !Download(m_strHistoryUrl[2], m_strLocalHistory)) {
+            return PATCH_ERR_DOWNLOAD;
+        }
+    }
+    if (!ParseAllPatchList()) {
+        WriteLog("FILE=%s,LINE=%d ,Analysis Error, ParseAllPatchList error  ", __FILE__, __LINE__);
+        return PATCH_ERR_PARSE_PATCH_LIST;
+    }
+
+    if (m_vecPatchChain.empty()) {
+        if (m_strLocalVersion != m_strNowVersion) {
+            return PATCH_ERR_CLIENT_VERSION;
+        }
+        SendToMain(WM_PROC_NEW_VERSION, reinterpret_cast<plat::WPARAM>(m_strNowVersion.c_str()), 0);
+        SendToMain(WM_PROC_CUR_VERSION, reinterpret_cast<plat::WPARAM>(m_strLocalVersion.c_str()), 0);
+        return PATCH_NO_NEED;
+    }
+
+    if (!CloseRunningGame(m_hMainWnd)) {
+        return PATCH_ERR_GAME_RUNNING;
+    }
+    SendToMain(WM_PROC_PATCH_UPDATING, 0, 0);
+    for (const PatchStep& step : m_vecPatchChain) {
+        const int result = ApplyStep(step);
+        if (result != 0) {
+            return result;
+        }
+    }
+    SendToMain(WM_PROC_NEW_VERSION, reinterpret_cast<plat::WPARAM>(m_strNowVersion.c_str()), 0);
+    SendToMain(WM_PROC_CUR_VERSION, reinterpret_cast<plat::WPARAM>(m_strNowVersion.c_str()), 0);
+    return PATCH_DONE;
+}
+
+// One step of the chain: 0 when it was applied, else the run's result.
+int ProcedureGamePatch::ApplyStep(const PatchStep& step) {
+    const std::string& from = step.strVerFrom;
+    const std::string& to = step.strVerTo;
+    const std::string stepFolder = m_strWorkFolder + "\\AutoPatch_" + from + "_" + to;
+    SendToMain(WM_PROC_NEW_VERSION, reinterpret_cast<plat::WPARAM>(to.c_str()), 0);
+    SendToMain(WM_PROC_CUR_VERSION, reinterpret_cast<plat::WPARAM>(from.c_str()), 0);
+
+    char name[260] = {};
+    std::snprintf(name, sizeof(name), "patchinfo_%s_%s.ini", from.c_str(), to.c_str());
+    const std::string description = stepFolder + "\\" + name;
+    if (!CreateFileDir(stepFolder, false)) {
+        return PATCH_ERR_CREATE_DIR;
+    }
+    WriteLog("start game autopatch %s --> %s ", from.c_str(), to.c_str());
+    SendToMain(WM_PROC_PATCH_DOWNLOAD, 0, 0);
+
+    const std::string stepFolders[3] = {step.strStepUrl + "\\", step.strStepBackUrl1 + "\\",
+                                        step.strStepBackUrl2 + "\\"};
+    const std::string descriptionUrls[3] = {stepFolders[0] + name, stepFolders[1] + name,
+                                            stepFolders[2] + name};
+    if (!DownloadFromAny(*this, descriptionUrls, description)) {
+        WriteLog("FILE=%s,LINE=%d ,DownloadFile", __FILE__, __LINE__);
+        return PATCH_ERR_PATCH_INFO;
+    }
+    KoPatchInfo info;
+    info.InputPatchInfoFile(description);
+    if (info.m_versionOld != from || info.m_versionNew != to) {
+        return PATCH_ERR_PATCH_INFO;
+    }
+
+    const int fetched = FetchPackages(*this, description, stepFolder, stepFolders, kPatchPackagePass);
+    if (fetched != 0) {
+        return fetched;
+    }
+
+    WriteLog("start PatchUser OldVersion:%s patchFileDir:%s ", m_strGameRoot.c_str(), stepFolder.c_str());
+    int result = 0;
+    {
+        KoPatchUser patcher(m_hMainWnd);
+        patcher.SetPatchInfo(name, stepFolder);
+        patcher.m_strGameDir = m_strGameRoot;
+        result = patcher.UpdatePatchFile();
+    }
+    WriteLog("PatchUser return: %d", result);
+    if (result != KP_USER_SUCCESS) {
+        WriteLog("FILE=%s,LINE=%d ,ret != KP_USER_SUCCESS", __FILE__, __LINE__);
+        return PATCH_ERR_APPLY;
+    }
+    DeleteDir(stepFolder);
+    return 0;
+}

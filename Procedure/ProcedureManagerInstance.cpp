@@ -1,0 +1,3 @@
+#include "Procedure/ProcedureManager.h"
+
+ProcedureManager theProcedureManager;

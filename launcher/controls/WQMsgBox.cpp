@@ -1,0 +1,241 @@
+#include "launcher/controls/WQMsgBox.h"
+
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/Region.h"
+
+using namespace plat;
+
+namespace {
+
+struct ButtonSkin {
+    uint32_t id;
+    Point place;
+    uint16_t normal, pressed, hover, disabled, mask;
+    intptr_t result;
+};
+
+// Cancel and Minimize share the left place, Confirm and Exit the right one.
+constexpr ButtonSkin kButtons[] = {
+    {WQMsgBox::kConfirmButton, {265, 190}, 137, 142, 137, 137, 141, 1},
+    {WQMsgBox::kCancelButton, {95, 190}, 134, 140, 134, 134, 139, 2},
+    {WQMsgBox::kMinimizeButton, {95, 190}, 199, 200, 199, 199, 198, 3},
+    {WQMsgBox::kExitButton, {265, 190}, 196, 197, 196, 196, 195, 4},
+};
+
+const ButtonSkin* SkinOf(uint32_t id) {
+    for (const ButtonSkin& skin : kButtons) {
+        if (skin.id == id) {
+            return &skin;
+        }
+    }
+    return nullptr;
+}
+
+constexpr Rect kTitlePlace{140, 30, 140 + 230, 30 + 30};
+constexpr Rect kTextPlace{44, 60, 44 + 421, 60 + 100};
+// Where a box without a visible owner is centred; the layer does not tell the monitor's size.
+constexpr Rect kDefaultWorkArea{0, 0, 1920, 1080};
+constexpr wchar_t kFace[] = L"微软雅黑";
+
+Font MakeFont(int height, int weight) {
+    Font font;
+    font.face = kFace;
+    font.height = height;
+    font.weight = weight;
+    return font;
+}
+
+}  // namespace
+
+int ShowMsgBox(std::wstring text, std::wstring title, HWND owner) {
+    return ShowMsgBoxMode(std::move(text), std::move(title), owner, 0);
+}
+
+int ShowMsgBoxMode(std::wstring text, std::wstring title, HWND owner, int mode) {
+    WQMsgBox box(owner);
+    box.m_text = std::move(text);
+    box.m_title = std::move(title);
+    box.m_mode = mode;
+    return static_cast<int>(box.DoModal());
+}
+
+WQMsgBox::WQMsgBox(HWND parent)
+    : m_parent(parent),
+      m_background(Image::LoadResource(kBackgroundBitmap)),
+      m_titleFont(MakeFont(30, 700)),
+      m_textFont(MakeFont(20, 400)),
+      m_otherFont(MakeFont(20, 400)) {
+    if (!m_background.IsNull()) {
+        m_backgroundBrush = Brush::Pattern(m_background);
+    }
+}
+
+intptr_t WQMsgBox::DoModal() {
+    DialogTemplate dialog;
+    dialog.className = "WQMsgBox";
+    dialog.title = m_title;
+    dialog.rect = Rect{0, 0, 509, 264};
+    dialog.style = WS_POPUP;
+    // The labels start right-aligned; opening the box centres them.
+    dialog.controls = {
+        DialogControl{kStaticClass, L"", kTitleLabel, Rect{}, WS_CHILD | WS_VISIBLE | SS_RIGHT},
+        DialogControl{kStaticClass, L"", kTextLabel, Rect{}, WS_CHILD | WS_VISIBLE | SS_RIGHT},
+    };
+    ModalOptions options;
+    // Escape never closes the box.
+    options.preTranslate = [](Msg& msg) { return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE; };
+    intptr_t result = DialogBox(dialog, m_parent, Dispatch, this, 0, options);
+    m_hWnd = nullptr;
+    return result;
+}
+
+LRESULT WQMsgBox::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<WQMsgBox*>(GetWindowUserData(hwnd));
+    if (self == nullptr) {
+        return DefDialogProc(hwnd, message, wParam, lParam);
+    }
+    return self->WindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT WQMsgBox::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            m_hWnd = hwnd;
+            return OnInitDialog() ? 1 : 0;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_NCHITTEST:
+            // Dragged from any point outside its buttons; the labels let the mouse through.
+            return HTCAPTION;
+        case WM_CTLCOLORSTATIC:
+            return OnCtlColor(DCFromWParam(wParam), reinterpret_cast<HWND>(lParam));
+        case WM_COMMAND:
+            if (const ButtonSkin* skin = SkinOf(LOWORD(wParam))) {
+                EndDialog(hwnd, skin->result);
+                return 0;
+            }
+            return DefDialogProc(hwnd, message, wParam, lParam);
+        case WM_NCDESTROY:
+            m_hWnd = nullptr;
+            return DefDialogProc(hwnd, message, wParam, lParam);
+        default:
+            return DefDialogProc(hwnd, message, wParam, lParam);
+    }
+}
+
+bool WQMsgBox::OnInitDialog() {
+    m_titleLabel = GetDlgItem(m_hWnd, kTitleLabel);
+    m_textLabel = GetDlgItem(m_hWnd, kTextLabel);
+    for (CxSkinButton* button : {&m_confirm, &m_cancel, &m_minimize, &m_exit}) {
+        const uint32_t id = button == &m_confirm    ? kConfirmButton
+                            : button == &m_cancel   ? kCancelButton
+                            : button == &m_minimize ? kMinimizeButton
+                                                    : kExitButton;
+        button->Create(m_hWnd, id, Rect{}, WS_CHILD);
+    }
+
+    ApplyWindowRegion();
+    CenterOverOwner();
+    PlaceButton(m_confirm, kConfirmButton);
+    PlaceButton(m_cancel, kCancelButton);
+    PlaceButton(m_exit, kExitButton);
+    PlaceButton(m_minimize, kMinimizeButton);
+
+    MoveWindow(m_titleLabel, kTitlePlace);
+    MoveWindow(m_textLabel, kTextPlace);
+    if (!m_title.empty()) {
+        SetWindowText(m_titleLabel, m_title);
+    }
+    if (!m_text.empty()) {
+        SetWindowText(m_textLabel, m_text);
+    }
+    for (HWND label : {m_titleLabel, m_textLabel}) {
+        SetWindowStyle(label, (GetWindowStyle(label) & ~SS_RIGHT) | SS_CENTER);
+    }
+
+    ShowWindow(m_confirm.GetSafeHwnd(), SW_SHOW);
+    ShowWindow(m_cancel.GetSafeHwnd(), SW_HIDE);
+    ShowWindow(m_minimize.GetSafeHwnd(), SW_HIDE);
+    ShowWindow(m_exit.GetSafeHwnd(), SW_HIDE);
+    if (m_mode == 0 || m_mode == 3) {
+        ShowWindow(m_cancel.GetSafeHwnd(), SW_SHOW);
+    } else if (m_mode == 2) {
+        ShowWindow(m_confirm.GetSafeHwnd(), SW_HIDE);
+        ShowWindow(m_minimize.GetSafeHwnd(), SW_SHOW);
+        ShowWindow(m_exit.GetSafeHwnd(), SW_SHOW);
+    }
+    return true;
+}
+
+void WQMsgBox::ApplyWindowRegion() {
+    const int width = m_background.IsNull() ? 509 : m_background.Width();
+    const int height = m_background.IsNull() ? 264 : m_background.Height();
+    MoveWindow(m_hWnd, Rect{0, 0, width, height}, true);
+    if (m_background.IsNull()) {
+        return;
+    }
+    // Pure white pixels of the background are holes in the box.
+    Region shape = Region::FromMask(m_background);
+    SetWindowRegion(m_hWnd, &shape, true);
+}
+
+void WQMsgBox::CenterOverOwner() {
+    Rect area = kDefaultWorkArea;
+    if (m_parent != nullptr && IsWindow(m_parent) && IsWindowVisible(m_parent) && !IsIconic(m_parent)) {
+        area = GetWindowRect(m_parent);
+    }
+    const Rect own = GetWindowRect(m_hWnd);
+    const int left = area.left + (area.Width() - own.Width()) / 2;
+    const int top = area.top + (area.Height() - own.Height()) / 2;
+    MoveWindow(m_hWnd, Rect{left, top, left + own.Width(), top + own.Height()}, true);
+}
+
+void WQMsgBox::PlaceButton(CxSkinButton& button, uint32_t id) {
+    const ButtonSkin& skin = *SkinOf(id);
+    const Image normal = Image::LoadResource(skin.normal);
+    const Rect place{skin.place.x, skin.place.y, skin.place.x + normal.Width(),
+                     skin.place.y + normal.Height()};
+    MoveWindow(button.GetSafeHwnd(), place, true);
+    button.LoadSkinBitmaps(skin.normal, skin.pressed, skin.hover, skin.disabled, skin.mask);
+    ShowWindow(button.GetSafeHwnd(), SW_SHOW);
+}
+
+LRESULT WQMsgBox::OnCtlColor(DC* dc, HWND control) {
+    if (dc == nullptr) {
+        return 0;
+    }
+    dc->SetBkMode(TRANSPARENT);
+    if (control == m_titleLabel) {
+        dc->SetTextColor(RGB(0, 0, 0));
+        dc->SelectFont(m_titleFont);
+    } else if (control == m_textLabel) {
+        dc->SetTextColor(RGB(0, 0, 0));
+        dc->SelectFont(m_textFont);
+    } else {
+        dc->SetTextColor(RGB(255, 255, 255));
+        dc->SetBkColor(RGB(0, 0, 0));
+        dc->SelectFont(m_otherFont);
+    }
+    // A label fills itself with the background pattern; line the pattern up with the box's own
+    // picture so that the label does not show a patch of the picture's corner.
+    if (control != nullptr && GetParent(control) == m_hWnd) {
+        const Rect place = GetWindowRect(control);
+        const Rect box = GetWindowRect(m_hWnd);
+        dc->SetBrushOrigin(Point{box.left - place.left, box.top - place.top});
+    }
+    return ToResult(&m_backgroundBrush);
+}
+
+void WQMsgBox::OnPaint() {
+    PAINTSTRUCT ps;
+    DC* dc = BeginPaint(m_hWnd, ps);
+    if (dc == nullptr) {
+        return;
+    }
+    if (!m_background.IsNull()) {
+        dc->BitBlt(0, 0, m_background.Width(), m_background.Height(), m_background, 0, 0, SRCCOPY);
+    }
+    EndPaint(m_hWnd, ps);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The launcher's modal message box: a borderless box painted from one background picture, with a
+// title line, a message and either Confirm and Cancel or Minimize and Exit. Each call builds the
+// box on the calling thread (the window thread, a procedure worker or the game-start thread),
+// owned by `owner`, runs it modally there and returns the button that ended it. The owner is
+// disabled while the box is open, whichever thread it belongs to.
+//
+// The box is a top-level window of class "WQMsgBox" whose text is the title. Its buttons end it
+// by the command of their control id, which may also be sent to the box directly (tests and the
+// procedure runner answer boxes that way): 1005 Confirm (1), 1006 Cancel (2), 1032 Minimize (3),
+// 1033 Exit (4). Closing it through the system (WM_CLOSE, Alt+F4) gives 2; Escape does nothing.
+#include <cstdint>
+#include <string>
+
+#include "launcher/controls/CxSkinButton.h"
+#include "platform/ui/Drawing.h"
+
+// Mode 0: Confirm and Cancel.
+int ShowMsgBox(std::wstring text, std::wstring title, plat::HWND owner);
+// Modes 0 and 3: Confirm and Cancel; 2: Minimize and Exit. Returns 1 Confirm, 2 Cancel or system
+// close, 3 Minimize, 4 Exit, -1 when the box could not be created.
+int ShowMsgBoxMode(std::wstring text, std::wstring title, plat::HWND owner, int mode);
+
+// The box itself; one object runs one box on the thread that made it.
+class WQMsgBox {
+public:
+    enum ControlId : uint32_t {
+        kTitleLabel = 1010,
+        kTextLabel = 1008,
+        kConfirmButton = 1005,
+        kCancelButton = 1006,
+        kMinimizeButton = 1032,
+        kExitButton = 1033,
+    };
+    static constexpr uint32_t kBackgroundBitmap = 132;
+
+    explicit WQMsgBox(plat::HWND parent);
+    WQMsgBox(const WQMsgBox&) = delete;
+    WQMsgBox& operator=(const WQMsgBox&) = delete;
+
+    // Runs the box modally; the result given when it ended, or -1.
+    intptr_t DoModal();
+
+    std::wstring m_text;
+    std::wstring m_title;
+    int m_mode = 0;
+
+private:
+    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
+                                  plat::LPARAM lParam);
+    plat::LRESULT WindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+    bool OnInitDialog();
+    void ApplyWindowRegion();
+    void CenterOverOwner();
+    void PlaceButton(CxSkinButton& button, uint32_t id);
+    plat::LRESULT OnCtlColor(plat::DC* dc, plat::HWND control);
+    void OnPaint();
+
+    plat::HWND m_parent = nullptr;
+    plat::HWND m_hWnd = nullptr;
+    plat::HWND m_titleLabel = nullptr;
+    plat::HWND m_textLabel = nullptr;
+    CxSkinButton m_confirm;
+    CxSkinButton m_cancel;
+    CxSkinButton m_minimize;
+    CxSkinButton m_exit;
+    plat::Image m_background;
+    plat::Brush m_backgroundBrush;
+    // Made once for the box's life: colour requests come with every paint of a label.
+    plat::Font m_titleFont;
+    plat::Font m_textFont;
+    plat::Font m_otherFont;
+};

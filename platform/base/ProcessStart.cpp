@@ -1,0 +1,191 @@
+// Starting children with posix_spawn (no shell, no PATH search) and reaping each one on a thread
+// of its own, so that a Process is an ordinary waitable object.
+#include <errno.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/base/Files.h"
+#include "platform/base/LastError.h"
+#include "platform/base/internal/CommandLineCarrier.h"
+#include "platform/base/internal/ProcessState.h"
+
+extern char** environ;
+
+namespace plat {
+
+namespace {
+constexpr uint32_t kErrorBadExeFormat = 193;
+
+std::mutex g_childrenMutex;
+std::map<pid_t, std::weak_ptr<detail::ChildState>> g_children;
+
+bool IsProgramFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A name with a folder is taken from the current folder; a bare name from the program's folder,
+// then the current folder. ".exe" is tried too when the name has no extension.
+std::string FindProgram(const std::string& name) {
+    std::vector<std::string> candidates;
+    const bool hasFolder = name.find_first_of("\\/") != std::string::npos;
+    if (!hasFolder)
+        candidates.push_back(FolderOf(GetModulePath()) + "/" + name);
+    candidates.push_back(name);
+    const bool hasExtension = FileNameOf(name).find('.') != std::string::npos;
+    for (size_t i = 0, count = candidates.size(); i < count && !hasExtension; ++i) {
+        candidates.push_back(candidates[i] + ".exe");
+    }
+    for (const std::string& candidate : candidates) {
+        std::string native = ToNativePath(candidate);
+        // Absolute, because the child changes to its working folder before the program is run.
+        if (IsProgramFile(native))
+            return native.front() == '/' ? native : GetCurrentFolder() + "/" + native;
+    }
+    return std::string();
+}
+
+std::vector<std::string> ChildEnvironment(const std::string& commandLine) {
+    std::vector<std::string> variables;
+    const std::string prefix = std::string(kCommandLineVariable) + "=";
+    for (char** entry = environ; entry && *entry; ++entry) {
+        if (std::string(*entry).rfind(prefix, 0) != 0)
+            variables.emplace_back(*entry);
+    }
+    variables.push_back(prefix + commandLine);
+    return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+uint32_t ExitCodeOf(const siginfo_t& info, const std::optional<uint32_t>& terminateCode) {
+    if (info.si_code == CLD_EXITED)
+        return static_cast<uint32_t>(info.si_status);
+    if (terminateCode)
+        return *terminateCode;
+    return 128u + static_cast<uint32_t>(info.si_status);  // killed by a signal we did not send
+}
+
+void StartReaper(const std::shared_ptr<detail::ChildState>& state) {
+    std::thread([state] {
+        siginfo_t info{};
+        while (waitid(P_PID, state->pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+        {
+            auto lock = LockWaitState();
+            state->exitCode = ExitCodeOf(info, state->terminateCode);
+            state->exited = true;
+            waitpid(state->pid, nullptr, 0);
+        }
+        {
+            std::lock_guard<std::mutex> lock(g_childrenMutex);
+            g_children.erase(state->pid);
+        }
+        WakeWaiters();
+    }).detach();
+}
+}  // namespace
+
+Process::Process(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Process::~Process() = default;
+
+std::unique_ptr<Process> detail::Spawn(const std::string& commandLine, const std::string& workingFolder,
+                                       const ChildStreams& streams) {
+    std::vector<std::string> arguments = SplitCommandLine(commandLine);
+    if (arguments.empty()) {
+        SetLastError(kErrorFileNotFound);
+        return nullptr;
+    }
+    std::string program = FindProgram(arguments[0]);
+    if (program.empty()) {
+        SetLastError(kErrorFileNotFound);
+        return nullptr;
+    }
+    std::string folder;
+    if (!workingFolder.empty()) {
+        folder = ToNativePath(workingFolder);
+        struct stat st {};
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            SetLastError(kErrorDirectory);
+            return nullptr;
+        }
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (streams.input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams.input, 0);
+    if (streams.output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams.output, 1);
+    if (streams.error >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams.error, 2);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigfillset(&defaults);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> environment = ChildEnvironment(commandLine);
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(environment);
+    pid_t pid = 0;
+    int result = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (result != 0) {
+        SetLastError(result == ENOEXEC ? kErrorBadExeFormat : ErrorFromErrno(result));
+        return nullptr;
+    }
+
+    auto state = std::make_shared<ChildState>();
+    state->pid = pid;
+    {
+        std::lock_guard<std::mutex> lock(g_childrenMutex);
+        g_children[pid] = state;
+    }
+    StartReaper(state);
+    return std::make_unique<Process>(std::make_unique<Process::Impl>(Process::Impl{state}));
+}
+
+bool detail::RequestTermination(pid_t pid, uint32_t exitCode) {
+    std::shared_ptr<ChildState> state;
+    {
+        std::lock_guard<std::mutex> lock(g_childrenMutex);
+        auto found = g_children.find(pid);
+        if (found != g_children.end())
+            state = found->second.lock();
+    }
+    if (!state)
+        return false;
+    auto lock = LockWaitState();
+    if (state->exited)
+        return true;
+    state->terminateCode = exitCode;
+    kill(pid, SIGKILL);
+    return true;
+}
+
+std::unique_ptr<Process> CreateProcess(const std::string& commandLine, const std::string& workingFolder) {
+    return detail::Spawn(commandLine, workingFolder, detail::ChildStreams{});
+}
+
+}  // namespace plat

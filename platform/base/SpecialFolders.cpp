@@ -1,0 +1,92 @@
+// Special folders from the XDG variables, with the XDG defaults below $HOME.
+#include <errno.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "platform/base/Files.h"
+#include "platform/base/LastError.h"
+#include "platform/base/Shell.h"
+
+namespace plat {
+
+namespace {
+std::string Variable(const char* name) {
+    const char* value = getenv(name);
+    return (value && *value == '/') ? std::string(value) : std::string();
+}
+
+std::string Home() {
+    std::string home = Variable("HOME");
+    return home.empty() ? "/tmp" : home;
+}
+
+std::string XdgFolder(const char* variable, const char* fallbackBelowHome) {
+    std::string folder = Variable(variable);
+    return folder.empty() ? Home() + "/" + fallbackBelowHome : folder;
+}
+
+// XDG_DESKTOP_DIR="$HOME/Desktop" in user-dirs.dirs; "" when absent.
+std::string DesktopFromUserDirs() {
+    std::ifstream in(XdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_DESKTOP_DIR=";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) != 0)
+            continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0)
+            value = Home() + value.substr(5);
+        return !value.empty() && value.front() == '/' ? value : std::string();
+    }
+    return std::string();
+}
+
+bool MakeFolders(const std::string& folder) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    std::string parent = FolderOf(folder);
+    if (!parent.empty() && parent != folder && !MakeFolders(parent))
+        return false;
+    return mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
+}
+}  // namespace
+
+std::string GetSpecialFolder(SpecialFolder which) {
+    std::string folder;
+    switch (which) {
+        case SpecialFolder::Desktop:
+            folder = Variable("XDG_DESKTOP_DIR");
+            if (folder.empty())
+                folder = DesktopFromUserDirs();
+            if (folder.empty())
+                folder = Home() + "/Desktop";
+            break;
+        case SpecialFolder::StartMenu:
+        case SpecialFolder::StartMenuPrograms:
+            folder = XdgFolder("XDG_DATA_HOME", ".local/share") + "/applications";
+            break;
+        case SpecialFolder::Temporary:
+            folder = GetTempFolder();
+            break;
+        case SpecialFolder::ApplicationData:
+            folder = XdgFolder("XDG_CONFIG_HOME", ".config");
+            break;
+        case SpecialFolder::LocalApplicationData:
+            folder = XdgFolder("XDG_DATA_HOME", ".local/share");
+            break;
+    }
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty() || !MakeFolders(folder)) {
+        SetLastErrorFromErrno();
+        return std::string();
+    }
+    return folder;
+}
+
+}  // namespace plat

@@ -1,0 +1,44 @@
+#include <mutex>
+#include <vector>
+
+#include "platform/ui/DisplayHost.h"
+
+namespace plat {
+namespace {
+
+std::mutex g_mutex;
+std::unique_ptr<DisplayHost> g_host;
+// Threads that looked a host up just before it was replaced may still call it, so a replaced host
+// stays allocated (a host is installed once or twice per process).
+std::vector<std::unique_ptr<DisplayHost>> g_retired;
+
+}  // namespace
+
+void InstallDisplayHost(std::unique_ptr<DisplayHost> host) {
+    std::unique_ptr<DisplayHost> old;
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        old = std::move(g_host);
+        g_host = std::move(host);
+    }
+    if (old) {
+        old->Shutdown();
+        std::lock_guard<std::mutex> guard(g_mutex);
+        g_retired.push_back(std::move(old));
+    }
+    std::lock_guard<std::mutex> guard(g_mutex);
+    if (g_host) {
+        DisplayHost* current = g_host.get();
+        observer::SetObserver(
+            [current](HWND hwnd, observer::Change change) { current->OnWindowChange(hwnd, change); });
+    } else {
+        observer::SetObserver(nullptr);
+    }
+}
+
+DisplayHost* CurrentDisplayHost() {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    return g_host.get();
+}
+
+}  // namespace plat

@@ -1,0 +1,154 @@
+// The enciphered container: deciphering in place, plain pass-through, the check and the limits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/CryptFile.h"
+#include "tests/fixtures/crypt/CryptWriter.h"
+#include "tests/support/Sandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::test::CryptBytes;
+using velmora::test::MakeCryptContainer;
+using velmora::test::ReadWholeFile;
+using velmora::test::WriteSandboxFile;
+
+bool Decode(const std::string& path) {
+    uint8_t key[kCryptKeySize];
+    BuildCryptKeyTable(key);
+    return DecodeCryptFile(key, path);
+}
+
+std::string ReadLog() {
+    return ReadWholeFile("Launch.log");
+}
+
+TEST(CryptKeyTest, TableIsFixedAndBelow255) {
+    uint8_t a[kCryptKeySize];
+    uint8_t b[kCryptKeySize];
+    BuildCryptKeyTable(a);
+    BuildCryptKeyTable(b);
+    EXPECT_EQ(std::string(a, a + kCryptKeySize), std::string(b, b + kCryptKeySize));
+    for (uint8_t entry : a) {
+        EXPECT_LT(entry, 255);
+    }
+}
+
+TEST(CryptFileTest, DecipheresContainersInPlace) {
+    struct Case {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"ini text", "[Version]\r\nVersion=1.0.2\r\n"},
+        {"empty body", ""},
+        // Offsets 100 and 228 share key entry 100; a body this long crosses several key rounds.
+        {"long body", std::string(1000, 'q') + "\xFF\x00tail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = WriteSandboxFile("work/c.ini", MakeCryptContainer(c.body));
+        EXPECT_TRUE(Decode("c.ini"));
+        EXPECT_EQ(ReadWholeFile(path), c.body);
+        EXPECT_TRUE(Decode("c.ini"));  // plain now: passes through unchanged
+        EXPECT_EQ(ReadWholeFile(path), c.body);
+    }
+}
+
+TEST(CryptFileTest, PlainFilesPassThroughUntouched) {
+    std::string almostHead = CryptBytes(std::string(kCryptCheckText, 15) + "X" + std::string(84, '\0'));
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"99 bytes", std::string(99, 'a')},
+        {"plain ini", "[Version]\nVersion=1\n" + std::string(300, '#')},
+        {"check text without its zero byte", almostHead + "body"},
+        {"a container cut inside its head", MakeCryptContainer("body").substr(0, 99)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = WriteSandboxFile("work/p.ini", c.content);
+        EXPECT_TRUE(Decode("p.ini"));
+        EXPECT_EQ(ReadWholeFile(path), c.content);
+    }
+}
+
+TEST(CryptFileTest, CorruptContainersFailWithoutTouchingTheFile) {
+    const std::string body = "[Version]\nVersion=1\n";
+    std::string flipped = MakeCryptContainer(body);
+    flipped[105] ^= 0x01;
+    struct Case {
+        const char* name;
+        std::string container;
+    } cases[] = {
+        {"lower-case crc text", MakeCryptContainer("123456789", std::string("2639f4cb"))},
+        {"wrong crc", MakeCryptContainer(body, std::string("00000000"))},
+        {"a body byte changed", flipped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = WriteSandboxFile("work/bad.ini", c.container);
+        EXPECT_FALSE(Decode("bad.ini"));
+        EXPECT_EQ(ReadWholeFile(path), c.container);
+        EXPECT_NE(ReadLog().find("memcmp Error strCrc = "), std::string::npos);
+    }
+    EXPECT_NE(ReadLog().find("memcmp Error strCrc = 2639F4CB cryptHead =2639f4cb"), std::string::npos);
+}
+
+TEST(CryptFileTest, RefusesFilesAtTheSizeLimit) {
+    const std::string body(kCryptFileLimit - 1 - kCryptHeadSize, 'b');
+    const auto largest = WriteSandboxFile("work/largest.ini", MakeCryptContainer(body));
+    EXPECT_TRUE(Decode("largest.ini"));
+    EXPECT_EQ(fs::file_size(largest), body.size());
+
+    const std::string tooLarge = MakeCryptContainer(body + "b");
+    const auto refused = WriteSandboxFile("work/too.ini", tooLarge);
+    EXPECT_FALSE(Decode("too.ini"));
+    EXPECT_EQ(ReadWholeFile(refused), tooLarge);
+    EXPECT_NE(ReadLog().find("too large"), std::string::npos);
+}
+
+TEST(CryptFileTest, MissingPathFailsAndReadOnlyContainerIsReplaced) {
+    EXPECT_FALSE(Decode("missing.ini"));
+    EXPECT_FALSE(fs::exists("missing.ini"));
+
+    const auto path = WriteSandboxFile("work/ro.ini", MakeCryptContainer("k=v\n"));
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_TRUE(Decode("ro.ini"));
+    EXPECT_EQ(ReadWholeFile(path), "k=v\n");
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".~plain"), std::string::npos);
+    }
+}
+
+TEST(CryptFileTest, DecodeCryptHeadCopiesTheHeadOnlyOnAMatch) {
+    const std::string container = MakeCryptContainer("123456789");
+    uint8_t key[kCryptKeySize];
+    BuildCryptKeyTable(key);
+    CryptHead head{};
+    EXPECT_TRUE(DecodeCryptHead(reinterpret_cast<const uint8_t*>(container.data()), key,
+                                reinterpret_cast<uint8_t*>(&head)));
+    EXPECT_STREQ(head.checkText, kCryptCheckText);
+    EXPECT_EQ(std::string(head.crcHex, 8), "2639F4CB");
+    EXPECT_TRUE(DecodeCryptHead(reinterpret_cast<const uint8_t*>(container.data()), key, nullptr));
+
+    const std::string plain(100, 'a');
+    CryptHead untouched{};
+    EXPECT_FALSE(DecodeCryptHead(reinterpret_cast<const uint8_t*>(plain.data()), key,
+                                 reinterpret_cast<uint8_t*>(&untouched)));
+    EXPECT_EQ(untouched.checkText[0], '\0');
+}
+
+TEST(CryptFileTest, TemporaryCopyLivesInThePrivateTemporaryFolder) {
+    const std::string path = GetUnCyptTempPath();
+    EXPECT_EQ(fs::path(path).filename(), "GameInfo.ini.UnCypt");
+    const std::string sandboxTemp = (velmora::test::SandboxDir() / "tmp").string() + "/";
+    EXPECT_EQ(path.rfind(sandboxTemp, 0), 0u) << path;
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The LZMA block container: recognition, block decoding with its bounds, and unpacking in place.
+#include <gtest/gtest.h>
+
+#include "engine/patch/KoPatchUser.h"
+#include "engine/patch/LzmaBlockFile.h"
+#include "tests/engine/patch/PatchTestSupport.h"
+#include "tests/fixtures/packages/LzmaBlockWriter.h"
+
+using velmora::fixtures::EncodeLzmaBlock;
+using velmora::fixtures::EncodeLzmaBlockFile;
+using velmora::fixtures::SetLzmaBlockSizes;
+using namespace velmora::test;
+
+namespace {
+
+const std::string kUnzip = "TempUpdata/Unzip/";
+
+std::string Decode(const std::string& block, bool* ok) {
+    size_t length = 0;
+    unsigned char* data = nullptr;
+    *ok = DecodeLzmaBlock(reinterpret_cast<const unsigned char*>(block.data()), &length, block.size(), &data);
+    return *ok ? std::string(reinterpret_cast<char*>(data), length) : std::string();
+}
+
+TEST(DecodeLzmaBlock, DecodesWhatTheEncoderWrote) {
+    for (const std::string& content : {std::string("a"), std::string(100000, 'z'), RandomBytes(70000, 3)}) {
+        bool ok = false;
+        EXPECT_EQ(Decode(EncodeLzmaBlock(content), &ok), content);
+        EXPECT_TRUE(ok) << content.size();
+    }
+}
+
+TEST(DecodeLzmaBlock, RefusesBadBlocksBeforeReservingMemory) {
+    const std::string good = EncodeLzmaBlock(RandomBytes(5000, 1));
+    struct Case {
+        const char* name;
+        std::string block;
+    };
+    std::vector<Case> cases;
+    std::string wrongMagic = good;
+    wrongMagic[0] = 'X';
+    cases.push_back({"head without LZMA", wrongMagic});
+    cases.push_back({"shorter than the head and properties", good.substr(0, 16)});
+    std::string huge = good;
+    SetLzmaBlockSizes(huge, 0, 0xFFFFFFF0u, static_cast<uint32_t>(good.size()));
+    cases.push_back({"declared unpacked size beyond the bound", huge});
+    std::string longer = good;
+    SetLzmaBlockSizes(longer, 0, 6000, static_cast<uint32_t>(good.size()));
+    cases.push_back({"declared size larger than the data yields", longer});
+    std::string shorter = good;
+    SetLzmaBlockSizes(shorter, 0, 4000, static_cast<uint32_t>(good.size()));
+    cases.push_back({"declared size smaller than the data yields", shorter});
+    cases.push_back({"truncated data", good.substr(0, good.size() / 2)});
+    std::string garbage = good;
+    for (size_t i = 17; i < garbage.size(); ++i) {
+        garbage[i] = static_cast<char>(i * 7);
+    }
+    cases.push_back({"corrupt data", garbage});
+    for (const Case& c : cases) {
+        bool ok = true;
+        Decode(c.block, &ok);
+        EXPECT_FALSE(ok) << c.name;
+    }
+    size_t length = 0;
+    unsigned char* data = nullptr;
+    EXPECT_FALSE(DecodeLzmaBlock(nullptr, &length, 20, &data));
+}
+
+TEST(CheckIsLzma, NeedsTwelveBytesStartingWithTheMagic) {
+    struct Case {
+        std::string content;
+        bool expected;
+    } cases[] = {
+        {"LZMA" + std::string(8, '\0'), true},
+        {"LZMA" + std::string(7, '\0'), false},  // 11 bytes: a read error, not a container
+        {"PK\3\4" + std::string(20, 'x'), false},
+    };
+    KoPatchUser user(nullptr);
+    for (const Case& c : cases) {
+        WriteFile("entry.bin", c.content);
+        EXPECT_EQ(user.CheckIsLzma("entry.bin"), c.expected) << c.content.size();
+    }
+    EXPECT_FALSE(user.CheckIsLzma("missing.bin"));
+}
+
+TEST(DoUnLzma, ReplacesTheEntryByTheConcatenatedBlocks) {
+    const std::string content = RandomBytes(150000, 9) + std::string(90000, 'q');
+    WriteFile(kUnzip + "sub/data.bin", EncodeLzmaBlockFile(content, {.blockSize = 64000, .level = 1}));
+    WriteFile(kUnzip + "empty.bin", "");
+    KoPatchUser user(nullptr);
+    EXPECT_TRUE(user.DoUnLzma("sub\\data.bin"));
+    EXPECT_EQ(ReadFile(kUnzip + "sub/data.bin"), content);
+    EXPECT_TRUE(user.DoUnLzma("empty.bin"));
+    EXPECT_EQ(ReadFile(kUnzip + "empty.bin"), "");
+    EXPECT_FALSE(user.DoUnLzma(""));
+}
+
+TEST(DoUnLzma, FailsOnMalformedContainersAndKeepsTheEntry) {
+    const std::string first = EncodeLzmaBlock(RandomBytes(3000, 1));
+    const std::string second = EncodeLzmaBlock(RandomBytes(3000, 2));
+    struct Case {
+        const char* name;
+        std::string container;
+    };
+    std::vector<Case> cases;
+    std::string badSecondHead = first + second;
+    badSecondHead[first.size()] = 'X';
+    cases.push_back({"second head without LZMA", badSecondHead});
+    std::string tinyBlock = first + second;
+    SetLzmaBlockSizes(tinyBlock, first.size(), 3000, 16);
+    cases.push_back({"block size below 17", tinyBlock});
+    std::string pastEnd = first + second;
+    SetLzmaBlockSizes(pastEnd, first.size(), 3000, static_cast<uint32_t>(second.size() + 1));
+    cases.push_back({"block reaching past the end", pastEnd});
+    cases.push_back({"truncated last block", first + second.substr(0, second.size() - 10)});
+    cases.push_back({"trailing bytes shorter than a head", first + "LZMA"});
+    std::string huge = first;
+    SetLzmaBlockSizes(huge, 0, 0x7FFFFFFF, static_cast<uint32_t>(first.size()));
+    cases.push_back({"huge declared unpacked size", huge});
+    KoPatchUser user(nullptr);
+    for (const Case& c : cases) {
+        WriteFile(kUnzip + "bad.bin", c.container);
+        EXPECT_FALSE(user.DoUnLzma("bad.bin")) << c.name;
+        EXPECT_EQ(ReadFile(kUnzip + "bad.bin"), c.container) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The GTK display host on a real X server (run under Xvfb): windows appear with their shape and
+// pixels, and a click at a screen point reaches the window under it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/ui/DisplayHost.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/Region.h"
+#include "tests/platform/ui/UiTestWindows.h"
+
+namespace plat {
+namespace {
+
+using test::TopWindow;
+
+// Pumps the calling thread's messages until `done` or five seconds have passed.
+template <typename Condition>
+bool PumpUntil(Condition done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        RunUntilIdle();
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+LRESULT PaintRed(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        DC* dc = BeginPaint(h, ps);
+        dc->FillRect(GetClientRect(h), RGB(255, 0, 0));
+        EndPaint(h, ps);
+        return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+class DisplayHostTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(StartDisplayHost()) << "no X display"; }
+    void TearDown() override { StopDisplayHost(); }
+};
+
+TEST_F(DisplayHostTest, AShapedWindowAppearsWithItsShapeAndPixels) {
+    TopWindow top(Rect{100, 100, 300, 200}, PaintRed);
+    Region shape(Rect{0, 0, 100, 100});
+    shape.Union(Region(Rect{150, 0, 200, 50}));
+    SetWindowRegion(top.hwnd, &shape);
+
+    DisplayHost::Presentation shown;
+    ASSERT_TRUE(PumpUntil([&] {
+        return CurrentDisplayHost()->Describe(top.hwnd, shown) && shown.shown && !shown.shape.empty();
+    }));
+    EXPECT_EQ(shown.screenRect.left, 100);
+    EXPECT_EQ(shown.screenRect.top, 100);
+    EXPECT_EQ(shown.screenRect.Width(), 200);
+    EXPECT_EQ(shown.screenRect.Height(), 100);
+    Region onScreen;
+    for (const Rect& r : shown.shape) {
+        onScreen.Union(Region(r));
+    }
+    EXPECT_EQ(onScreen, shape);
+
+    ASSERT_TRUE(PumpUntil([&] {
+        return CurrentDisplayHost()->ScreenPixel(Point{150, 150}) == RGB(255, 0, 0);
+    }));
+    EXPECT_NE(CurrentDisplayHost()->ScreenPixel(Point{220, 180}), RGB(255, 0, 0));  // a hole in the shape
+    EXPECT_EQ(CurrentDisplayHost()->ScreenPixel(Point{270, 120}), RGB(255, 0, 0));
+
+    // Hiding takes it off the screen.
+    ShowWindow(top.hwnd, SW_HIDE);
+    ASSERT_TRUE(PumpUntil([&] { return CurrentDisplayHost()->Describe(top.hwnd, shown) && !shown.shown; }));
+}
+
+TEST_F(DisplayHostTest, AClickAtAScreenPointReachesTheChildUnderIt) {
+    TopWindow top(Rect{400, 300, 700, 500}, PaintRed);
+    std::vector<std::pair<int, UINT>> received;
+    auto recorder = [&](int which) {
+        return [&received, which](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) {
+                received.emplace_back(which, m);
+            }
+            return PaintRed(h, m, w, l);
+        };
+    };
+    WindowSpec spec;
+    spec.className = "Child";
+    spec.parent = top.hwnd;
+    spec.visible = true;
+    spec.rect = Rect{10, 10, 110, 110};
+    CreateWindow(spec, recorder(1));
+    spec.rect = Rect{150, 10, 250, 110};
+    CreateWindow(spec, recorder(2));
+    DisplayHost::Presentation shown;
+    ASSERT_TRUE(PumpUntil([&] { return CurrentDisplayHost()->Describe(top.hwnd, shown) && shown.shown; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return CurrentDisplayHost()->ScreenPixel(Point{600, 350}) == RGB(255, 0, 0);
+    }));
+
+    // The second child lies at screen (550..650, 310..410).
+    ASSERT_EQ(std::system("xdotool mousemove 600 350 click 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 2; }));
+    EXPECT_EQ(received[0], std::make_pair(2, static_cast<UINT>(WM_LBUTTONDOWN)));
+    EXPECT_EQ(received[1], std::make_pair(2, static_cast<UINT>(WM_LBUTTONUP)));
+    EXPECT_EQ(GetCursorPos().x, 600);
+    EXPECT_EQ(GetCursorPos().y, 350);
+}
+
+TEST_F(DisplayHostTest, PressingACaptionAreaDragsTheWindow) {
+    std::vector<Point> moves;
+    TopWindow top(Rect{800, 600, 1000, 700}, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_NCHITTEST) {
+            return HTCAPTION;
+        }
+        if (m == WM_MOVE) {
+            moves.push_back(Point{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+        }
+        return PaintRed(h, m, w, l);
+    });
+    ASSERT_TRUE(PumpUntil([&] {
+        return CurrentDisplayHost()->ScreenPixel(Point{900, 650}) == RGB(255, 0, 0);
+    }));
+    // The window's thread keeps pumping while the mouse moves, as it does in a program.
+    int status = -1;
+    std::atomic<bool> finished{false};
+    std::thread mouse([&] {
+        status = std::system(
+            "xdotool mousemove 810 610 mousedown 1 sleep 0.3 mousemove 840 630 sleep 0.2 "
+            "mousemove 860 650 sleep 0.2 mouseup 1");
+        finished = true;
+    });
+    PumpUntil([&] { return finished.load(); });
+    mouse.join();
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(PumpUntil([&] { return GetWindowRect(top.hwnd).left == 850; }));
+    EXPECT_EQ(GetWindowRect(top.hwnd).top, 640);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().x, 850);
+    EXPECT_EQ(moves.back().y, 640);
+}
+
+}  // namespace
+}  // namespace plat

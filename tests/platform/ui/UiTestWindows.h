@@ -1,0 +1,49 @@
+#pragma once
+// Small helpers for the window tests: a top-level window whose procedure a test fills in, and a
+// record of the WM_COMMAND notifications its parent received.
+#include <functional>
+#include <vector>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Window.h"
+
+namespace plat::test {
+
+struct Command {
+    uint16_t id;
+    uint16_t code;
+    HWND from;
+};
+
+// A shown top-level window at `rect` that records commands and otherwise calls `extra` (when set)
+// or DefWindowProc.
+class TopWindow {
+public:
+    explicit TopWindow(const Rect& rect, std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> extra = nullptr) {
+        WindowSpec spec;
+        spec.className = "TestTop";
+        spec.rect = rect;
+        spec.visible = true;
+        hwnd = CreateWindow(spec, [this, extra](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_COMMAND) {
+                commands.push_back(Command{LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l)});
+            }
+            if (extra) {
+                return extra(h, m, w, l);
+            }
+            return DefWindowProc(h, m, w, l);
+        });
+    }
+    ~TopWindow() {
+        if (IsWindow(hwnd)) {
+            DestroyWindow(hwnd);
+        }
+    }
+    TopWindow(const TopWindow&) = delete;
+    TopWindow& operator=(const TopWindow&) = delete;
+
+    HWND hwnd = nullptr;
+    std::vector<Command> commands;
+};
+
+}  // namespace plat::test
