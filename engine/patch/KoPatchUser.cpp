@@ -317,10 +317,8 @@ int KoPatchUser::CopyOneFile(const PatchFileRecord& file) {
     return KP_USER_SUCCESS;
 }
 
-bool KoPatchUser::AnalysisFileNew(const PatchFileRecord& file) {
-    WriteLog("Start AnalysisFileNew");
-    std::string unzipped = std::string(kPatchUnzipDir) + file.path;
-    std::string result = std::string(kPatchWorkDir) + file.path;
+bool KoPatchUser::UnpackEntry(const PatchFileRecord& file, const std::string& unzipped,
+                              const std::string& result) {
     if (!FileExist(unzipped)) {
         WriteLog("FILE=%s,LINE=%d ,Analysis Error, FileExist error  Path =%s", kSource, __LINE__,
                  unzipped.c_str());
@@ -334,6 +332,16 @@ bool KoPatchUser::AnalysisFileNew(const PatchFileRecord& file) {
     if (!DoAnalysisFile(unzipped, result)) {
         WriteLog("FILE=%s,LINE=%d ,Analysis Error, DoAnalysisFile error  Path =%s", kSource, __LINE__,
                  unzipped.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool KoPatchUser::AnalysisFileNew(const PatchFileRecord& file) {
+    WriteLog("Start AnalysisFileNew");
+    std::string unzipped = std::string(kPatchUnzipDir) + file.path;
+    std::string result = std::string(kPatchWorkDir) + file.path;
+    if (!UnpackEntry(file, unzipped, result)) {
         return false;
     }
     std::string md5;
@@ -355,19 +363,7 @@ bool KoPatchUser::AnalysisFileUpdate(const PatchFileRecord& file) {
     std::string result = std::string(kPatchWorkDir) + file.path;
     std::string installed = m_strGameDir + "\\" + file.path;
     CreateFileDir(unzipped, true);
-    if (!FileExist(unzipped)) {
-        WriteLog("FILE=%s,LINE=%d ,Analysis Error, FileExist error  Path =%s", kSource, __LINE__,
-                 unzipped.c_str());
-        return false;
-    }
-    if (CheckIsLzma(unzipped) && !DoUnLzma(file.path)) {
-        WriteLog("FILE=%s,LINE=%d ,Analysis Error, DoUnLzma error  Path =%s", kSource, __LINE__,
-                 file.path.c_str());
-        return false;
-    }
-    if (!DoAnalysisFile(unzipped, result)) {
-        WriteLog("FILE=%s,LINE=%d ,Analysis Error, DoAnalysisFile error  Path =%s", kSource, __LINE__,
-                 unzipped.c_str());
+    if (!UnpackEntry(file, unzipped, result)) {
         return false;
     }
     std::string md5;

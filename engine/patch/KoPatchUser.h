@@ -67,6 +67,9 @@ private:
     int AnalyseFiles();
     int CopyFiles();
     int CopyOneFile(const PatchFileRecord& file);
+    // The unzipped entry, unpacked from its LZMA blocks when it has them, copied without its chunk
+    // tags to the work folder: the part that new and updated files share.
+    bool UnpackEntry(const PatchFileRecord& file, const std::string& unzipped, const std::string& result);
 };
 
 // The work folders of the engine, relative to the current folder.
