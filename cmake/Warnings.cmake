@@ -1,4 +1,9 @@
 # Our own code builds without warnings; third-party sources compiled in get their own flags.
 function(velmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # g++ 12 reports std::string's own inlined copies as overlapping at -O2 (a known false positive
+  # of that compiler); it says nothing about our code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+  endif()
 endfunction()
