@@ -17,23 +17,10 @@
 namespace plat {
 namespace {
 
+using test::PumpUntil;
 using test::TopWindow;
 using velmora::test::MappedTopLevelWindows;
 using velmora::test::ScreenWindow;
-
-// Pumps the calling thread's messages until `done` or five seconds have passed.
-template <typename Condition>
-bool PumpUntil(Condition done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-        RunUntilIdle();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 const ScreenWindow* Titled(const std::vector<ScreenWindow>& windows, const std::string& title) {
     for (const ScreenWindow& window : windows) {
@@ -93,6 +80,12 @@ TEST_F(WindowHintsGui, WorkAreaAndPointerComeFromTheDisplay) {
     const Rect area = GetWorkArea();
     EXPECT_EQ(area.Width(), 1920);
     EXPECT_EQ(area.Height(), 1080);
+    // The screenshot support the gui tests share sees the same screen.
+    const Image screen = velmora::test::CaptureScreen();
+    ASSERT_EQ(screen.Width(), 1920);
+    ASSERT_EQ(screen.Height(), 1080);
+    EXPECT_EQ(velmora::test::ScreenPixel(700, 500), screen.GetPixel(700, 500));
+    EXPECT_EQ(velmora::test::ScreenPixel(1920, 0), CLR_INVALID);
     for (Point p : {Point{345, 456}, Point{1500, 20}}) {
         ASSERT_TRUE(velmora::test::MovePointer(p.x, p.y));
         const Point pointer = GetCursorPos();
