@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/DisplayHost.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Region.h"
 
 namespace plat::gtkhost {
@@ -59,7 +60,8 @@ public:
     // What the window manager is told of a top-level window (GtkWindowHints.cpp).
     struct Hints {
         std::string title;
-        std::vector<Image> icons;  // big and small, as set
+        HICON bigIcon = nullptr;  // loaded icons live as long as the program
+        HICON smallIcon = nullptr;
         bool topmost = false;
         HWND owner = nullptr;  // the top-level window a box is kept above
     };
@@ -80,6 +82,7 @@ private:
         bool iconic = false;
         guint32 pressTime = 0;
         int pressRootX = 0, pressRootY = 0;
+        std::pair<HICON, HICON> appliedIcons{nullptr, nullptr};  // big, small
         ~Shown() {
             if (pixels != nullptr) {
                 cairo_surface_destroy(pixels);

@@ -1,6 +1,8 @@
 // What the window manager and the desktop learn of the layer's top-level windows: title and icons
 // for the task bar, keep-above for topmost windows, boxes kept above their owner; and what the
 // host reads back from the display: the work area, the pointer, whether a tray icon is embedded.
+#include <utility>
+
 #include "platform/base/Text.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Icons.h"
@@ -11,11 +13,8 @@ namespace plat::gtkhost {
 GtkDisplayHost::Hints GtkDisplayHost::HintsOf(HWND hwnd) {
     Hints hints;
     hints.title = WideToUtf8(GetWindowText(hwnd));
-    for (WPARAM which : {ICON_BIG, ICON_SMALL}) {
-        for (const Image& image : IconImages(GetWindowIcon(hwnd, which))) {
-            hints.icons.push_back(image.Clone());
-        }
-    }
+    hints.bigIcon = GetWindowIcon(hwnd, ICON_BIG);
+    hints.smallIcon = GetWindowIcon(hwnd, ICON_SMALL);
     hints.topmost = (GetWindowExStyle(hwnd) & WS_EX_TOPMOST) != 0;
     if (HWND owner = GetDialogOwner(hwnd)) {
         hints.owner = GetTopLevel(owner);
@@ -26,13 +25,17 @@ GtkDisplayHost::Hints GtkDisplayHost::HintsOf(HWND hwnd) {
 void GtkDisplayHost::ApplyHints(const std::shared_ptr<Shown>& shown, const Hints& hints) {
     GtkWindow* window = GTK_WINDOW(shown->window);
     gtk_window_set_title(window, hints.title.c_str());
-    GList* pictures = nullptr;
-    for (const Image& image : hints.icons) {
-        if (GdkPixbuf* pixbuf = PixbufOf(image)) {
-            pictures = g_list_append(pictures, pixbuf);
+    // The pictures are converted only when the icons change, not on every move.
+    if (shown->appliedIcons != std::make_pair(hints.bigIcon, hints.smallIcon)) {
+        shown->appliedIcons = std::make_pair(hints.bigIcon, hints.smallIcon);
+        GList* pictures = nullptr;
+        for (HICON icon : {hints.bigIcon, hints.smallIcon}) {
+            for (const Image& image : IconImages(icon)) {
+                if (GdkPixbuf* pixbuf = PixbufOf(image)) {
+                    pictures = g_list_append(pictures, pixbuf);
+                }
+            }
         }
-    }
-    if (pictures != nullptr) {
         gtk_window_set_icon_list(window, pictures);
         g_list_free_full(pictures, g_object_unref);
     }
