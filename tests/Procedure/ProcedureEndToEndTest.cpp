@@ -388,3 +388,65 @@ TEST_F(ProcedureEndToEnd, RepairOfAFileThatNeverArrivesIntactKeepsTheOldList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lists that are not lists: each must be refused before any file is deleted or replaced.
+TEST_F(ProcedureEndToEnd, ListThatIsNotAListIsRefusedBeforeAnythingChanges) {
+    const FileSet launcherFiles = {{"Launcher.exe", NoiseBytes(4000, 60)}, {"res/skin.bmp", "skin"}};
+    WriteFileSet("launcher2", launcherFiles);
+    BuildTree("2.0", "launcher2");
+    StartServer();
+    InstallAndPatchToV3();
+    for (const auto& [path, content] : launcherFiles) {
+        fs::create_directories((kLauncher / path).parent_path());
+        std::ofstream(kLauncher / path, std::ios::binary) << content;
+    }
+    ASSERT_TRUE(WriteList("launcher2", "1.0", (kLauncher / "GameInfo.ini").string()));
+
+    const std::string gameList = "srv/GameVersion/Game_3.0/GameInfo.ini";
+    const std::string launcherList = "srv/LauncherVersion/Launcher_2.0/GameInfo.ini";
+    std::string fullText;
+    std::string error;
+    ASSERT_TRUE(
+        velmora::tools::MakeFileListText(fs::absolute("versions/3.0").string(), "3.0", &fullText, &error));
+    const std::string html = "<!DOCTYPE html>\n<html><body><h1>Maintenance</h1></body></html>\n";
+    std::string damagedHead = ReadFileSet("srv/GameVersion/Game_3.0")["GameInfo.ini"];
+    damagedHead[3] = static_cast<char>(damagedHead[3] ^ 0x40);
+
+    struct Row {
+        const char* name;
+        const char* procedure;
+        std::string list;
+        std::string bytes;
+        plat::UINT result;
+    };
+    const Row rows[] = {
+        {"web page for the repair list", "repair", gameList, html, WM_PROC_REPAIR_ERR_CMP_GAMEINFO},
+        {"enciphered head with one damaged byte", "repair", gameList, damagedHead,
+         WM_PROC_REPAIR_ERR_CMP_GAMEINFO},
+        {"list cut after its third file line", "repair", gameList,
+         fullText.substr(0, fullText.find("File3=")), WM_PROC_REPAIR_ERR_CMP_GAMEINFO},
+        {"list cut inside its version section", "repair", gameList, fullText.substr(0, 12),
+         WM_PROC_REPAIR_ERR_CMP_GAMEINFO},
+        {"list with a version and no files", "repair", gameList,
+         "[Version]\nVersion=3.0\n[FileList]\nFileCount=0\n", WM_PROC_REPAIR_ERR_CMP_GAMEINFO},
+        {"web page for the self-patch list", "self", launcherList, html, WM_PROC_SELF_ERR_CMP_GAMEINFO},
+    };
+    const std::vector<std::string> workFolders = {"Launcher/temp_launcher", "Launcher/temp_game",
+                                                  "Launcher/temp_d"};
+    for (const Row& row : rows) {
+        const FileSet before = ReadFileSet("inst", workFolders, {"Launcher/Launch.log"});
+        const std::string original = ReadFileSet(fs::path(row.list).parent_path())["GameInfo.ini"];
+        std::ofstream(row.list, std::ios::binary | std::ios::trunc) << row.bytes;
+        const DriverRun run = RunDriver(row.procedure, kLauncher);
+        EXPECT_EQ(run.ProcedureIds().back(), row.result) << row.name;
+        EXPECT_EQ(run.Count(WM_PROC_REPAIR_SCAN), 0) << row.name;
+        const FileSet after = ReadFileSet("inst", workFolders, {"Launcher/Launch.log"});
+        EXPECT_EQ(after, before) << row.name;
+        std::ofstream(row.list, std::ios::binary | std::ios::trunc) << original;
+    }
+    EXPECT_EQ(RunDriver("repair", kLauncher).ProcedureIds().back(), WM_PROC_REPAIR_NO_NEED);
+}
+
+}  // namespace
