@@ -73,8 +73,10 @@ protected:
     }
 
     // The tree of the three game versions (install page of 1.0) and, when given, a launcher.
+    // Tests that set lzmaEndMark_ get LZMA blocks whose streams end with the end marker.
     void BuildTree(const std::string& launcherVersion = "", const std::string& launcherFolder = "") {
         velmora::tools::TreeSpec spec;
+        spec.options.lzmaEndMark = lzmaEndMark_;
         spec.outputRoot = fs::absolute("srv").string();
         spec.launcherVersion = launcherVersion;
         spec.launcherFolder = launcherFolder.empty() ? "" : fs::absolute(launcherFolder).string();
@@ -108,6 +110,7 @@ protected:
 
     const fs::path kLauncher = "inst/Launcher";
     std::unique_ptr<LoopbackServer> server_;
+    bool lzmaEndMark_ = false;
 };
 
 TEST_F(ProcedureEndToEnd, InstallThenPatchChainThenRepair) {
@@ -285,6 +288,7 @@ TEST_F(ProcedureEndToEnd, ServerGoneAndFullVolumeFailWithoutTouchingTheClient) {
 }
 
 TEST_F(ProcedureEndToEnd, HostileServerTextsLeaveTheFoldersUntouched) {
+    lzmaEndMark_ = true;
     BuildTree();
     StartServer();
     InstallAndPatchToV3();
@@ -338,6 +342,7 @@ TEST_F(ProcedureEndToEnd, HostilePackageNameFailsTheStep) {
 }
 
 TEST_F(ProcedureEndToEnd, RepairAfterAPatchKilledMidStep) {
+    lzmaEndMark_ = true;
     BuildTree();
     StartServer();
     ASSERT_EQ(RunDriver("install", kLauncher).ProcedureIds().back(), WM_PROC_INSTALL_DONE);
@@ -393,6 +398,7 @@ namespace {
 
 // Lists that are not lists: each must be refused before any file is deleted or replaced.
 TEST_F(ProcedureEndToEnd, ListThatIsNotAListIsRefusedBeforeAnythingChanges) {
+    lzmaEndMark_ = true;
     const FileSet launcherFiles = {{"Launcher.exe", NoiseBytes(4000, 60)}, {"res/skin.bmp", "skin"}};
     WriteFileSet("launcher2", launcherFiles);
     BuildTree("2.0", "launcher2");
