@@ -1,5 +1,7 @@
 #include "engine/patch/KoPatchUser.h"
 
+#include <map>
+
 #include "engine/core/CryptFile.h"
 #include "engine/core/FileHelpers.h"
 #include "engine/core/KoChecksum_MD5.h"
@@ -28,10 +30,10 @@ bool MakeMd5(const std::string& path, std::string& hex) {
     return KoChecksum_MD5::GetInstance()->MakeFileHex(path, &hex);
 }
 
-// Puts `source` at `target` in one rename: directly when both lie on one file system, else through
-// a complete copy beside the target. The source is consumed.
-bool PlaceFile(const std::string& source, const std::string& target) {
-    if (plat::MoveFile(source, target, true)) {
+// Puts `source` at `target` in one rename: directly when both lie on one file system and the
+// source is not needed again, else through a complete copy beside the target.
+bool PlaceFile(const std::string& source, const std::string& target, bool keepSource) {
+    if (!keepSource && plat::MoveFile(source, target, true)) {
         return true;
     }
     std::string beside = target + kBesideSuffix;
@@ -40,6 +42,17 @@ bool PlaceFile(const std::string& source, const std::string& target) {
     }
     plat::DeleteFile(beside);
     return false;
+}
+
+// The work file that a file line puts into the game folder; empty for lines that place nothing.
+std::string PlacementSource(const PatchFileRecord& file) {
+    if (file.op == PATCH_FILE_NEW) {
+        return std::string(kPatchWorkDir) + file.path;
+    }
+    if (file.op == PATCH_FILE_UPDATE) {
+        return std::string(kPatchUnzipDir) + file.path;
+    }
+    return {};
 }
 
 bool IsReadOnly(const std::string& path) {
@@ -258,6 +271,13 @@ int KoPatchUser::CopyFiles() {
     Notify(WM_PATCH_PHASE_TOTALS, 0, reinterpret_cast<plat::LPARAM>(&totals));
     Notify(WM_PATCH_COPY_START, 0, 0);
     Notify(WM_PATCH_COPY_PROGRESS, 0, m_nFileCount);
+    // Two lines may name one path: every source stays until its last placement of the step.
+    std::map<std::string, int> placementsLeft;
+    for (const PatchPackageRecord& package : m_vecPackages) {
+        for (const PatchFileRecord& file : package.files) {
+            ++placementsLeft[PlacementSource(file)];
+        }
+    }
     int step = 0;
     for (const PatchPackageRecord& package : m_vecPackages) {
         for (const PatchFileRecord& file : package.files) {
@@ -265,7 +285,8 @@ int KoPatchUser::CopyFiles() {
             Notify(WM_PATCH_FILE_NAME, 0, TextParam(file.path));
             Notify(WM_PATCH_STEP, 0, step);
             Notify(WM_PATCH_COPY_PROGRESS, step, m_nFileCount);
-            int result = CopyOneFile(file);
+            const bool keepSource = --placementsLeft[PlacementSource(file)] > 0;
+            int result = CopyOneFile(file, keepSource);
             if (result != KP_USER_SUCCESS) {
                 return result;
             }
@@ -274,7 +295,7 @@ int KoPatchUser::CopyFiles() {
     return KP_USER_SUCCESS;
 }
 
-int KoPatchUser::CopyOneFile(const PatchFileRecord& file) {
+int KoPatchUser::CopyOneFile(const PatchFileRecord& file, bool keepSource) {
     std::string target = m_strGameDir + "\\" + file.path;
     if (file.op == PATCH_FILE_DELETE) {
         if (!plat::DeleteFile(target)) {
@@ -292,15 +313,13 @@ int KoPatchUser::CopyOneFile(const PatchFileRecord& file) {
                  target.c_str());
         return KP_USER_FILE_ERROR;
     }
-    std::string source;
+    const std::string source = PlacementSource(file);
     if (file.op == PATCH_FILE_NEW) {
-        source = std::string(kPatchWorkDir) + file.path;
         // A new file replaces whatever stands there, a read-only file included.
         if (IsReadOnly(target)) {
             plat::SetFileAttributes(target, plat::kAttributeNormal);
         }
     } else {
-        source = std::string(kPatchUnzipDir) + file.path;
         // An updated file must exist and be replaceable, as deleting it would require.
         if (!FileExist(target) || plat::IsDirectory(target) || IsReadOnly(target) ||
             plat::IsProgramFileRunning(target)) {
@@ -309,7 +328,7 @@ int KoPatchUser::CopyOneFile(const PatchFileRecord& file) {
             return KP_USER_FILE_ERROR;
         }
     }
-    if (!PlaceFile(source, target)) {
+    if (!PlaceFile(source, target, keepSource)) {
         WriteLog("FILE=%s,LINE=%d ,Analysis Error,MoveFile error  Path =%s", kSource, __LINE__,
                  source.c_str());
         return KP_USER_MOVE_ERROR;

@@ -436,4 +436,27 @@ TEST(UpdatePatchFile, TheLaterPackageEntryOfOneNameWins) {
     EXPECT_EQ(ReadFile(kGame + "/x.bin"), "from b");
 }
 
+TEST(UpdatePatchFile, TwoFileLinesOfOnePathBothFindTheirSource) {
+    struct Row {
+        const char* name;
+        int op;
+        const char* path;
+    };
+    const Row rows[] = {{"new file listed twice", PATCH_FILE_NEW, "x.bin"},
+                        {"update listed twice", PATCH_FILE_UPDATE, "whole.bin"}};
+    for (const Row& row : rows) {
+        fs::remove_all(kGame);
+        fs::remove_all(kStep);
+        Game game;
+        WriteGame(game);
+        const std::string content = "listed twice";
+        PackageSpec first{"a.zip", {{row.path, content}}, {{row.path, row.op, Md5Hex(content), ""}}, {}};
+        PackageSpec second{"b.zip", {{row.path, content}}, {{row.path, row.op, Md5Hex(content), ""}}, {}};
+        std::string info = WritePatchStep(kStep, "v1.0", "2.0", {first, second});
+        EXPECT_EQ(RunStep(info, nullptr), KP_USER_SUCCESS) << row.name;
+        EXPECT_EQ(ReadFile(kGame + "/" + row.path), content) << row.name;
+        EXPECT_FALSE(Exists("TempUpdata")) << row.name;
+    }
+}
+
 }  // namespace
