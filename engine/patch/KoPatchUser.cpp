@@ -132,7 +132,10 @@ int KoPatchUser::CheckPatchFile() {
             return KP_USER_FILE_ERROR;
         }
         for (const PatchFileRecord& file : package.files) {
-            if (!IsContainedPath(file.path)) {
+            // Lines of other ops (absent lines among them) touch no file.
+            const bool touchesFile =
+                file.op == PATCH_FILE_NEW || file.op == PATCH_FILE_UPDATE || file.op == PATCH_FILE_DELETE;
+            if (touchesFile && !IsContainedPath(file.path)) {
                 WriteLog("FILE=%s,LINE=%d ,Analysis Error, path leaves the game folder  Path =%s", kSource,
                          __LINE__, file.path.c_str());
                 return KP_USER_ANALYSIS_ERROR;

@@ -459,4 +459,22 @@ TEST(UpdatePatchFile, TwoFileLinesOfOnePathBothFindTheirSource) {
     }
 }
 
+TEST(UpdatePatchFile, AbsentTrailingFileLinesCountAsFilesLeftAlone) {
+    WriteGameInfo(kGame, "v1.0");
+    PackageSpec package{"p.zip", {{"x.bin", "x"}}, {{"x.bin", PATCH_FILE_NEW, Md5Hex("x"), ""}}, {}};
+    std::string info = WritePatchStep(kStep, "v1.0", "2.0", {package});
+    std::string text = ReadFile(kStep + "/" + info);
+    const size_t line = text.find("Package0=p.zip,1,");
+    ASSERT_NE(line, std::string::npos);
+    text.replace(line, 17, "Package0=p.zip,3,");
+    WriteFile(kStep + "/" + info, text);
+
+    MessageRecorder recorder;
+    ASSERT_EQ(RunStep(info, recorder.Window()), KP_USER_SUCCESS);
+    EXPECT_EQ(ReadFile(kGame + "/x.bin"), "x");
+    package.files.push_back({"", 0, "", ""});
+    package.files.push_back({"", 0, "", ""});
+    ExpectMessages(recorder.messages, ExpectedMessages({package}));
+}
+
 }  // namespace
