@@ -10,6 +10,7 @@
 #include "engine/patch/ContainedPath.h"
 #include "engine/patch/KoPatcher_xdelta.h"
 #include "engine/patch/PatchMessages.h"
+#include "engine/patch/PlaceFile.h"
 #include "engine/patch/UnComPress.h"
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr const char* kSource = "KoPatchUser";
-// Suffix of the copy that is written beside a game file before it is renamed over it.
-constexpr const char* kBesideSuffix = ".kopatch_new";
 
 plat::LPARAM TextParam(const std::string& text) {
     return reinterpret_cast<plat::LPARAM>(text.c_str());
@@ -28,20 +27,6 @@ plat::LPARAM TextParam(const std::string& text) {
 bool MakeMd5(const std::string& path, std::string& hex) {
     hex.clear();
     return KoChecksum_MD5::GetInstance()->MakeFileHex(path, &hex);
-}
-
-// Puts `source` at `target` in one rename: directly when both lie on one file system and the
-// source is not needed again, else through a complete copy beside the target.
-bool PlaceFile(const std::string& source, const std::string& target, bool keepSource) {
-    if (!keepSource && plat::MoveFile(source, target, true)) {
-        return true;
-    }
-    std::string beside = target + kBesideSuffix;
-    if (CopyFileForce(source, beside) && plat::MoveFile(beside, target, true)) {
-        return true;
-    }
-    plat::DeleteFile(beside);
-    return false;
 }
 
 // The work file that a file line puts into the game folder; empty for lines that place nothing.
