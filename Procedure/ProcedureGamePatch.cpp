@@ -1,5 +1,6 @@
 #include "Procedure/ProcedureGamePatch.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Procedure/PackageFetch.h"
@@ -12,6 +13,7 @@
 #include "engine/core/FileHelpers.h"
 #include "engine/core/Log.h"
 #include "engine/core/PatchInfo.h"
+#include "engine/core/ProfileNames.h"
 #include "engine/core/VersionRepairInfo.h"
 #include "engine/patch/KoPatchUser.h"
 #include "platform/base/Profile.h"
@@ -101,7 +103,10 @@ bool ProcedureGamePatch::ParseAllPatchList() {
 
     // Each run works from its own history only: a step left from an earlier run must not join.
     m_mapPatchStep.clear();
-    for (int i = 0; i < patchCount; ++i) {
+    // Sections past the highest one present read as empty: a huge PatchNum costs nothing.
+    const int sectionCount =
+        std::min(patchCount, IndexedNameCount(ReadProfileNames(nullptr, m_strLocalHistory), "Patch_"));
+    for (int i = 0; i < sectionCount; ++i) {
         char section[32] = {};
         std::snprintf(section, sizeof(section), "Patch_%d", i);
         PatchStep step;

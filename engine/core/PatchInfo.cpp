@@ -8,6 +8,7 @@
 #include "engine/core/CryptFile.h"
 #include "engine/core/FileHelpers.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProfileNames.h"
 #include "engine/core/TextConvert.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Text.h"
@@ -21,17 +22,7 @@ constexpr uint32_t kValueBufferSize = 520;
 class ProfileSection {
 public:
     ProfileSection(std::string section, const std::string& path) : section_(std::move(section)), path_(path) {
-        std::vector<char> names(64 * 1024);
-        for (;;) {
-            const uint32_t size = static_cast<uint32_t>(names.size());
-            const uint32_t count = plat::GetPrivateProfileString(section_.c_str(), nullptr, "", names.data(),
-                                                                 size, path_.c_str());
-            if (count + 2 < size || names.size() >= kMaxNameList) {
-                break;
-            }
-            names.resize(names.size() * 4);
-        }
-        for (const char* name = names.data(); *name != '\0'; name += std::strlen(name) + 1) {
+        for (const std::string& name : ReadProfileNames(section_.c_str(), path_)) {
             keys_.insert(plat::ToLowerAscii(name));
         }
     }
@@ -48,7 +39,6 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxNameList = size_t{64} << 20;
     std::string section_;
     const std::string& path_;
     std::unordered_set<std::string> keys_;

@@ -2,6 +2,7 @@
 // it builds from them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,19 @@ TEST(ParseAllPatchList, BuildsTheChainFromTheLocalVersion) {
             EXPECT_EQ(Chain(patch), row.chain) << row.name;
         }
     }
+}
+
+TEST(ParseAllPatchList, AHugePatchCountReadsOnlyTheSectionsPresent) {
+    WriteHistory(
+        "[PatchHistory]\nPatchNum=2147483647\nVersionNow=1.2\n[Patch_0]\nVersionFrom=1.0\nVersionTo=1.1\n"
+        "[patch_1]\nVersionFrom=1.1\nVersionTo=1.2\n[Patch_01]\nVersionFrom=1.2\nVersionTo=9\n");
+    ProcedureGamePatch patch;
+    patch.Init(nullptr, "missing.ini");
+    patch.m_strLocalVersion = "1.0";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(patch.ParseAllPatchList());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(Chain(patch), "1.0>1.1 1.1>1.2");
 }
 
 TEST(ParseAllPatchList, StepFoldersFollowTheThreeSources) {
