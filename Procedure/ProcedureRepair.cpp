@@ -123,7 +123,7 @@ int ProcedureRepair::FetchFile(const RepairFileRecord& record, int index, bool c
     for (int source = 0; source < 3; ++source) {
         urls[source] = m_strListPrefixUrl[source] + m_strListVersion + "\\" + record.path;
     }
-    if (!FetchWithMd5(*this, urls, tempFile, record.md5, false)) {
+    if (!FetchWithMd5(*this, urls, tempFile, record.md5, record.size, false)) {
         return REPAIR_ERR_DOWN_FILE;
     }
 

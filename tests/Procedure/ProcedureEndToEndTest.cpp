@@ -62,6 +62,17 @@ bool WriteList(const std::string& folder, const std::string& version, const std:
            velmora::tools::WriteListFile(listPath, text, true, &error);
 }
 
+// The lines of the launcher's log that hold `text`.
+int CountLogLines(const fs::path& log, const std::string& text) {
+    std::ifstream in(log);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
 class ProcedureEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
@@ -259,12 +270,7 @@ TEST_F(ProcedureEndToEnd, PackageCorruptedInTransit) {
         server_->SetRule("/InstallVersion/InstallPage_1.0/install_0.zip", corrupt);
         const DriverRun install = RunDriver("install", kLauncher);
         EXPECT_EQ(install.ProcedureIds().back(), row.result) << row.corruptRequests;
-        std::ifstream log(kLauncher / "Launch.log");
-        std::string line;
-        int warnings = 0;
-        while (std::getline(log, line)) {
-            warnings += line.find("DownFile Md5 Warning") != std::string::npos ? 1 : 0;
-        }
+        const int warnings = CountLogLines(kLauncher / "Launch.log", "DownFile Md5 Warning");
         EXPECT_EQ(warnings, row.md5Warnings) << row.corruptRequests;
     }
     EXPECT_FALSE(fs::exists("inst/GameInfo.ini"));
@@ -380,12 +386,7 @@ TEST_F(ProcedureEndToEnd, RepairOfAFileThatNeverArrivesIntactKeepsTheOldList) {
     server_->SetRule("/GameVersion/Game_3.0/client/data/sub/d.dat", corrupt);
     const DriverRun repair = RunDriver("repair", kLauncher);
     EXPECT_EQ(repair.ProcedureIds().back(), WM_PROC_REPAIR_ERR_DOWN_FILE);
-    std::ifstream log(kLauncher / "Launch.log");
-    std::string line;
-    int warnings = 0;
-    while (std::getline(log, line)) {
-        warnings += line.find("DownFile Md5 Warning") != std::string::npos ? 1 : 0;
-    }
+    const int warnings = CountLogLines(kLauncher / "Launch.log", "DownFile Md5 Warning");
     EXPECT_EQ(warnings, 3);
     // Files that only the old list named are gone already; the old list itself stays until the end.
     EXPECT_TRUE(ReadFileSet("inst", {"Launcher", "client"})["GameInfo.ini"] == listBefore);
@@ -453,6 +454,22 @@ TEST_F(ProcedureEndToEnd, ListThatIsNotAListIsRefusedBeforeAnythingChanges) {
         std::ofstream(row.list, std::ios::binary | std::ios::trunc) << original;
     }
     EXPECT_EQ(RunDriver("repair", kLauncher).ProcedureIds().back(), WM_PROC_REPAIR_NO_NEED);
+}
+
+TEST_F(ProcedureEndToEnd, RepairRefusesAFileServedLargerThanListed) {
+    BuildTree();
+    StartServer();
+    InstallAndPatchToV3();
+    std::ofstream("inst/client/data/a.dat", std::ios::binary | std::ios::trunc) << "damaged";
+    // The served file outgrows its listed size (its list record is unchanged).
+    std::ofstream("srv/GameVersion/Game_3.0/client/data/a.dat", std::ios::binary | std::ios::trunc)
+        << NoiseBytes(3 * 1024 * 1024, 70);
+
+    const DriverRun repair = RunDriver("repair", kLauncher);
+    EXPECT_EQ(repair.ProcedureIds().back(), WM_PROC_REPAIR_ERR_DOWN_FILE);
+    const int warnings = CountLogLines(kLauncher / "Launch.log", "DownFile Md5 Warning");
+    EXPECT_EQ(warnings, 0);  // no transfer got as far as its digest
+    EXPECT_FALSE(fs::exists(kLauncher / "temp_game/game/a.dat"));
 }
 
 }  // namespace
