@@ -185,6 +185,9 @@ int KoPatchUser::UpdatePatchFile() {
         result = CopyFiles();
     }
     if (result != KP_USER_SUCCESS) {
+        // What was unzipped and decoded for the step can be large: it goes with the failed step
+        // (the step's packages stay for the next try).
+        DeleteDir(kPatchWorkDir);
         return Fail(result);
     }
     Notify(WM_PATCH_CLEANUP, 1, 0);

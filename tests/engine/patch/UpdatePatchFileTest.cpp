@@ -360,6 +360,8 @@ TEST(UpdatePatchFile, FailsCleanlyWithTheGameFolderUnchanged) {
                   Describe({WM_PATCH_UPDATE_FAILED, 0, static_cast<plat::LPARAM>(c.code), {}, -1}))
             << c.name;
         EXPECT_TRUE(Exists(kStep) || std::string(c.name) == "description missing") << c.name;
+        // Whatever was unzipped or decoded for the failed step is gone with it.
+        EXPECT_FALSE(Exists("TempUpdata")) << c.name;
         EXPECT_FALSE(Exists("evil.bin") || Exists("/tmp/evil.bin") || Exists("escape.bin")) << c.name;
     }
 }
@@ -414,6 +416,7 @@ TEST(UpdatePatchFile, CopyPhaseFailuresStopAtTheFailingFile) {
         EXPECT_EQ(RunStep(info, nullptr), c.code) << c.name;
         EXPECT_EQ(ReadFile(kGame + "/whole.bin") == content, c.firstReplaced) << c.name;
         EXPECT_EQ(ReadFile(kGame + "/keep.bin"), game.keep) << c.name;
+        EXPECT_FALSE(Exists("TempUpdata")) << c.name;
     }
 }
 
