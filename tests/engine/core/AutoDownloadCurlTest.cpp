@@ -105,6 +105,11 @@ TEST_F(DownloadTest, ProgressReportsTheTransfer) {
 // sample, and the speed is exactly the bytes since the previous sample over those 2 s.
 TEST_F(DownloadTest, SpeedIsTheBytesSinceTheLastSampleOverItsTime) {
     Serve("big.bin", std::string(4 << 20, 'p'));
+    // A pause after the first megabyte: the body cannot come in one piece, so some sample gains.
+    FaultRule pause;
+    pause.stallAfterBytes = 1 << 20;
+    pause.stallFor = std::chrono::milliseconds(100);
+    server_->SetRule("/big.bin", pause);
     plat::ManualClock clock(50000);
     plat::InstallClock(&clock);
     int64_t previousDone = -1;
