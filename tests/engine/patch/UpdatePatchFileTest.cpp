@@ -275,7 +275,7 @@ std::vector<FailureCase> FailureCases() {
         {"zip entry with an absolute name", KP_USER_UNZIP_ERROR,
          [=](const Game&) {
              PackageSpec package = OneFile("a.bin", 1, content, md5);
-             package.entries.push_back({"/tmp/evil.bin", "evil"});
+             package.entries.push_back({(fs::current_path() / "evil.bin").string(), "evil"});
              return WritePatchStep(kStep, "v1.0", "2.0", {package});
          }},
         {"zip entry leaving the folder", KP_USER_UNZIP_ERROR,
@@ -362,7 +362,7 @@ TEST(UpdatePatchFile, FailsCleanlyWithTheGameFolderUnchanged) {
         EXPECT_TRUE(Exists(kStep) || std::string(c.name) == "description missing") << c.name;
         // Whatever was unzipped or decoded for the failed step is gone with it.
         EXPECT_FALSE(Exists("TempUpdata")) << c.name;
-        EXPECT_FALSE(Exists("evil.bin") || Exists("/tmp/evil.bin") || Exists("escape.bin")) << c.name;
+        EXPECT_FALSE(Exists("evil.bin") || Exists("escape.bin")) << c.name;
     }
 }
 
