@@ -6,12 +6,15 @@
 // never ours:
 // - fontconfig: the configuration and font sets that Pango's font map loads once and caches; our
 //   code never creates fontconfig objects itself;
-// - D-Bus: the accessibility bus connection that GTK's start-up opens when the bridge is enabled.
+// - D-Bus: the accessibility bus connection that GTK's start-up opens when the bridge is enabled;
+// - WebKit and JavaScriptCore: the one web context and its caches live as long as the process.
 // Linked through TextDraw.cpp and GtkDisplayHost.cpp, which every user of those libraries pulls in.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
-           "leak:libdbus-1.so\n";
+           "leak:libdbus-1.so\n"
+           "leak:libwebkit2gtk-4.1.so\n"
+           "leak:libjavascriptcoregtk-4.1.so\n";
 }
 #endif
 
