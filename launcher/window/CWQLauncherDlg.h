@@ -97,7 +97,8 @@ public:
     LauncherMode Mode() const { return m_mode; }
     int CloseCount() const { return m_closeCount; }
     CProgressCtrlST& Progress() { return m_progress; }
-    // Waits for a running game-start thread; true when none runs (any more).
+    // Waits for a running game-start thread, serving the calling thread's messages; true when none
+    // runs (any more).
     bool WaitForGameStart(uint32_t milliseconds);
 
     // The remaining-time text of a count of seconds: "%02ld:%02ld:%02ld" of the hours within the

@@ -72,5 +72,7 @@ bool CWQLauncherDlg::WaitForGameStart(uint32_t milliseconds) {
     if (m_gameThread == nullptr) {
         return true;
     }
-    return m_gameThread->Wait(milliseconds) == kWaitObject0;
+    // The thread closes the window through this thread's messages: keep serving them.
+    Waitable* objects[] = {m_gameThread.get()};
+    return WaitPumping(objects, 1, milliseconds) == kWaitObject0;
 }
