@@ -22,7 +22,8 @@ CWQLauncherApp theApp;
 CWQLauncherApp::CWQLauncherApp() : m_environment(DefaultLauncherEnvironment()) {}
 
 void CWQLauncherApp::ScanCommandLine() {
-    const CommandLineScan scan = ScanCommandLineText(m_environment.commandLine());
+    const CommandLineScan scan =
+        ScanCommandLineText(m_environment.commandLine(), m_environment.argumentText());
     m_argumentText = scan.argumentText;
     WriteLog("-----------------------WQLauncher start! cmd line is %s---------------------",
              plat::WideToUtf8(m_argumentText).c_str());

@@ -17,6 +17,7 @@ class CWQLauncherApp;
 
 struct LauncherEnvironment {
     std::function<std::string()> commandLine;     // the whole command line, program path included
+    std::function<std::string()> argumentText;    // the command line after the program name
     std::function<std::string()> moduleFileName;  // the file-name part of the program's own path
     SleepFunction sleep;
     // Starts the command line without waiting; the result is not looked at.

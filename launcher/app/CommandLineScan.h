@@ -1,7 +1,7 @@
 #pragma once
 // What the launcher takes from its command line: the argument text (everything after the program
-// name, leading blanks skipped) and the two switches, found by plain case-sensitive substring
-// search over the whole command line, the program's own path included. Reentrant.
+// name, leading blanks skipped, as the platform gives it) and the two switches, found by plain case-sensitive
+// substring search over the whole command line, the program's own path included. Reentrant.
 #include <string>
 
 // The switch texts.
@@ -14,8 +14,5 @@ struct CommandLineScan {
     bool repaire = false;
 };
 
-// The text after the program name (quoted or up to the first blank or tab), blanks and tabs
-// after it skipped.
-std::string ArgumentTextOf(const std::string& commandLine);
-// Splits the whole command line as the launcher reads it.
-CommandLineScan ScanCommandLineText(const std::string& commandLine);
+// The argument text as given, and the switches searched in the whole command line.
+CommandLineScan ScanCommandLineText(const std::string& commandLine, const std::string& argumentText);

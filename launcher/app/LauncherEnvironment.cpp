@@ -2,6 +2,7 @@
 // host, the procedure manager, telemetry, the shell and the main window.
 #include "Procedure/ProcedureManager.h"
 #include "launcher/app/CWQLauncherApp.h"
+#include "launcher/pages/CWQWebClient.h"
 #include "launcher/window/CWQLauncherDlg.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
@@ -29,15 +30,21 @@ public:
 };
 
 bool StartDetached(const std::string& commandLine, const std::string& workingFolder, uint32_t* error) {
-    // The child keeps running when its handle goes; the layer reaps it.
-    std::unique_ptr<plat::Process> process = plat::CreateProcess(commandLine, workingFolder);
-    if (process == nullptr) {
-        if (error != nullptr) {
-            *error = plat::GetLastError();
-        }
-        return false;
+    // The child outlives the launcher, which ends right after it.
+    if (plat::StartDetachedProcess(commandLine, workingFolder)) {
+        return true;
     }
-    return true;
+    if (error != nullptr) {
+        *error = plat::GetLastError();
+    }
+    return false;
+}
+
+void OpenPage(const plat::Rect& place, const std::wstring& url, plat::HWND parent) {
+    // The page keeps its client alive.
+    std::shared_ptr<CWQWebClient> client = CWQWebClient::Create();
+    client->SetRect(place.left, place.top, place.Width(), place.Height());
+    client->OpenPage(url, parent);
 }
 
 LauncherServices RealServices(const CWQLauncherApp& app, const std::string& commandLine) {
@@ -49,6 +56,7 @@ LauncherServices RealServices(const CWQLauncherApp& app, const std::string& comm
     };
     services.openUrl = [](const std::string& url) { return plat::OpenUrl(url); };
     services.startProcess = StartDetached;
+    services.openPage = OpenPage;
     services.argumentText = app.ArgumentText();
     services.commandLine = commandLine;
     return services;
@@ -66,6 +74,7 @@ void RunWindow(CWQLauncherApp& app) {
 LauncherEnvironment DefaultLauncherEnvironment() {
     LauncherEnvironment environment;
     environment.commandLine = [] { return plat::GetCommandLine(); };
+    environment.argumentText = [] { return plat::GetArgumentText(); };
     environment.moduleFileName = [] { return plat::FileNameOf(plat::GetModulePath()); };
     environment.sleep = [](uint32_t milliseconds) { plat::Sleep(milliseconds); };
     environment.startProcess = [](const std::wstring& commandLine) {

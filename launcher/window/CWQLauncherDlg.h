@@ -17,6 +17,7 @@
 
 #include "launcher/controls/CProgressCtrlST.h"
 #include "launcher/controls/CxSkinButton.h"
+#include "launcher/pages/WebviewMessage.h"
 #include "launcher/window/LauncherServices.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Drawing.h"
@@ -32,9 +33,6 @@ enum LauncherMode : int {
 
 // Tray-icon callback message (lParam: the mouse message).
 inline constexpr plat::UINT WM_TRAY_NOTIFY = 0x466;
-// Posted by the page client: wParam and lParam are new[] arrays holding the UTF-8 message name and
-// its first argument; the window frees both.
-inline constexpr plat::UINT WM_WEBVIEW_MESSAGE = 0x4963;
 inline constexpr uintptr_t kRemainingTimeTimer = 512521;
 inline constexpr uint32_t kRemainingTimePeriod = 1000;
 

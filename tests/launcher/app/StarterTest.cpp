@@ -22,26 +22,25 @@ void WriteSandboxFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-TEST(CommandLineScanTest, ArgumentTextAndSwitches) {
+TEST(CommandLineScanTest, SwitchesAnywhereInTheWholeCommandLine) {
     struct Row {
         std::string commandLine;
-        std::wstring argumentText;
         bool runbin;
         bool repaire;
     };
     const Row rows[] = {
-        {"Launcher.exe", L"", false, false},
-        {"Launcher.exe   -runbin  -x", L"-runbin  -x", true, false},
-        {"\"/opt/my games/Launcher.exe\"\t -repaire", L"-repaire", false, true},
-        // Anywhere in the whole line, the program's path and longer words included.
-        {"/opt/-runbin/Launcher.exe", L"", true, false},
-        {"Launch.bin -runbin -repaired", L"-runbin -repaired", true, true},
+        {"Launcher.exe", false, false},
+        {"Launcher.exe   -runbin  -x", true, false},
+        {"\"/opt/my games/Launcher.exe\"\t -repaire", false, true},
+        // The program's path and longer words count too.
+        {"/opt/-runbin/Launcher.exe", true, false},
+        {"Launch.bin -runbin -repaired", true, true},
         // Plain, case-sensitive search.
-        {"Launcher.exe -RUNBIN -Repaire", L"-RUNBIN -Repaire", false, false},
+        {"Launcher.exe -RUNBIN -Repaire", false, false},
     };
     for (const Row& row : rows) {
-        const CommandLineScan scan = ScanCommandLineText(row.commandLine);
-        EXPECT_EQ(scan.argumentText, row.argumentText) << row.commandLine;
+        const CommandLineScan scan = ScanCommandLineText(row.commandLine, "args");
+        EXPECT_EQ(scan.argumentText, L"args") << row.commandLine;
         EXPECT_EQ(scan.runbin, row.runbin) << row.commandLine;
         EXPECT_EQ(scan.repaire, row.repaire) << row.commandLine;
     }
@@ -63,6 +62,11 @@ protected:
         CWQLauncherApp app;
         LauncherEnvironment& environment = app.Environment();
         environment.commandLine = [commandLine] { return commandLine; };
+        // As the platform gives it: the text after the program's name.
+        environment.argumentText = [commandLine] {
+            const size_t start = commandLine.find_first_not_of(' ', commandLine.find(' '));
+            return start == std::string::npos ? std::string() : commandLine.substr(start);
+        };
         environment.moduleFileName = [fileName] { return fileName; };
         environment.sleep = [this](uint32_t milliseconds) { sleeps.push_back(milliseconds); };
         environment.startProcess = [this](const std::wstring& line) { started.push_back(line); };
