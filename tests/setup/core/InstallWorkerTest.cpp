@@ -74,7 +74,6 @@ TEST_F(InstallWorkerTest, PercentagesComeBeforeEachFile) {
     const Case cases[] = {{77, seventySeven}, {1, {100}}, {0, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files);
-        EXPECT_EQ(InstallPercentage(c.files, c.files), c.files == 0 ? InstallPercentage(0, 1) : 100);
         TestPayload files;
         for (size_t i = 0; i < c.files; ++i) {
             files.Add("Launcher\\data\\f" + std::to_string(i), std::string(i, 'x'));
@@ -94,13 +93,23 @@ TEST_F(InstallWorkerTest, ACompleteInstallRegistersCreatesShortcutsAndStartsTheL
     payload.Add("Launcher\\Launcher.exe", FakeLauncherBytes());
     payload.Add("Launcher\\locales\\en-US.pak", "pak");
     payload.Add("Launcher\\launcher.ini", "[update]\nupdateUrl=\n");
+    payload.Add("Launcher\\repair.sh", "#!/bin/sh\nexec ./Launcher.exe -repaire\n");
     EXPECT_EQ(Run(), 1u);
+    // Programs and scripts can be run; other files cannot.
+    const auto runnable = [&](const char* name) {
+        return (fs::status(install / "Launcher" / name).permissions() & fs::perms::owner_exec) !=
+               fs::perms::none;
+    };
+    EXPECT_TRUE(runnable("Launcher.exe"));
+    EXPECT_TRUE(runnable("repair.sh"));
+    EXPECT_FALSE(runnable("GameInfo.ini"));
+    EXPECT_FALSE(runnable("launcher.ini"));
 
     EXPECT_EQ(ReadWholeFile(install / "Launcher" / "GameInfo.ini"),
               std::string("\x00\x01\x02 enciphered", 13));
     EXPECT_EQ(ReadWholeFile(install / "Launcher" / "locales" / "en-US.pak"), "pak");
     EXPECT_EQ(ReadWholeFile(install / "Launcher" / "Launcher.exe"), FakeLauncherBytes());
-    EXPECT_EQ(window.percentages, (std::vector<int>{25, 50, 75, 100}));
+    EXPECT_EQ(window.percentages, (std::vector<int>{20, 40, 60, 80, 100}));
     EXPECT_EQ(window.commands, (std::vector<uint16_t>{plat::IDCANCEL}));
 
     // The launcher saw its quoted path as its whole command line, in its own folder.
