@@ -1,0 +1,174 @@
+#include "tests/uninstall/InstallFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/base/Files.h"
+#include "platform/base/Process.h"
+#include "platform/base/Registry.h"
+#include "platform/base/Shell.h"
+#include "tests/support/Sandbox.h"
+#include "uninstall/RunUninstall.h"
+#include "uninstall/UninstallKey.h"
+
+namespace fs = std::filesystem;
+using namespace plat;
+
+namespace uninstall_test {
+
+namespace {
+void WriteFile(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// The ELF signature makes the suite treat a file as a program.
+const std::string kProgram = std::string(
+                                 "\x7f"
+                                 "ELF",
+                                 4) +
+                             std::string(60, 'x');
+}  // namespace
+
+std::wstring EntryKeyPath() {
+    return std::wstring(kUninstallKeyRoot) + L"\\" + UNINSTALL_GUID;
+}
+
+void SetEntryValue(const std::wstring& name, const std::wstring& value) {
+    RegKeyPtr key;
+    ASSERT_EQ(RegCreateKey(Hive::LocalMachine, EntryKeyPath(), kKeyWow64_32Key, key), 0);
+    ASSERT_EQ(key->SetString(name, value), 0);
+}
+
+void WriteEntry(const fs::path& installFolder) {
+    const std::wstring f = installFolder.wstring();
+    const std::pair<const wchar_t*, std::wstring> values[] = {
+        {L"DisplayName", L"Velmora"},
+        {L"DisplayIcon", f + L"\\Launcher\\Launcher.exe"},
+        {L"DisplayVersion", L"1.0.0"},
+        {L"InstallLocation", f},
+        {L"InstallDate", L"2026-12-17"},
+        {L"LinkName", L"Velmora"},
+        {L"Publisher", L"Velmora Studio"},
+        {L"UninstallString", L"\"" + f + L"\\Launcher\\Uninstall.exe\""},
+        {L"LauncherName", L"Velmora"},
+        {L"LauncherPath", f + L"\\Launcher"},
+        {L"LauncherRun", L"Launcher.exe"},
+        {L"GamePath", L"client"},
+        {L"ModifyPath", L"\"" + f + L"\\Launcher\\Launcher.exe\" -repair"},
+        {L"GameRun", L"Velmora.exe"},
+    };
+    for (const auto& [name, value] : values)
+        SetEntryValue(name, value);
+}
+
+bool EntryExists() {
+    RegKeyPtr key;
+    return RegOpenKey(Hive::LocalMachine, EntryKeyPath(), kKeyWow64_32Key, key) == 0;
+}
+
+FixtureInstall MakeFixtureInstall() {
+    FixtureInstall install;
+    install.folder = velmora::test::SandboxDir() / "home" / "Velmora";
+    install.launcher = install.folder / "Launcher" / "Launcher.exe";
+    install.game = install.folder / "client" / "Velmora.exe";
+    WriteFile(install.launcher, kProgram);
+    WriteFile(install.folder / "Launcher" / "Uninstall.exe", kProgram);
+    WriteFile(install.folder / "Launcher" / "launcher.ini", "[debug]\n");
+    WriteFile(install.game, kProgram);
+    WriteFile(install.folder / "client" / "data" / "maps" / "one.pak", "map one");
+    WriteFile(install.folder / "client" / "data" / "two.pak", "two");
+    WriteEntry(install.folder);
+    Shortcut shortcut;
+    shortcut.target = install.launcher.string();
+    shortcut.workingFolder = install.launcher.parent_path().string();
+    shortcut.description = "Velmora";
+    for (const fs::path& file : ShortcutFiles(install.folder, "Velmora")) {
+        EXPECT_TRUE(CreateShortcut(file.string(), shortcut)) << file;
+    }
+    return install;
+}
+
+std::vector<fs::path> ShortcutFiles(const fs::path& installFolder, const std::string& linkName) {
+    std::vector<fs::path> files;
+    for (const std::string& folder : {GetSpecialFolder(SpecialFolder::Desktop),
+                                      GetSpecialFolder(SpecialFolder::StartMenu), installFolder.string()}) {
+        files.push_back(ShortcutFileOf(folder + "/" + linkName + ".lnk"));
+    }
+    return files;
+}
+
+std::vector<std::string> TreeListing(const fs::path& folder) {
+    std::vector<std::string> entries;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        entries.push_back(it->path().lexically_relative(folder).string());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+MessageRecorder::MessageRecorder() {
+    WindowSpec spec;
+    spec.className = "UninstallRecorder";
+    spec.messageOnly = true;
+    window_ = CreateWindow(spec, [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_UNINSTALL_PAGE || message == WM_UNINSTALL_PROGRESS)
+            messages_.push_back({message, wParam, lParam});
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    });
+}
+
+MessageRecorder::~MessageRecorder() {
+    DestroyWindow(window_);
+}
+
+const std::vector<PostedMessage>& MessageRecorder::Collect() {
+    RunUntilIdle();
+    return messages_;
+}
+
+void PrintTo(const PostedMessage& posted, std::ostream* out) {
+    *out << (posted.message == WM_UNINSTALL_PAGE ? "page(" : "progress(") << posted.wParam << ", "
+         << posted.lParam << ")";
+}
+
+std::vector<std::wstring>& RecordedMessages() {
+    static std::vector<std::wstring> messages;
+    return messages;
+}
+
+void RecordMessage(const std::wstring& text, HWND /*owner*/) {
+    RecordedMessages().push_back(text);
+}
+
+struct RunningCopy::Impl {
+    std::unique_ptr<Process> process;
+};
+
+RunningCopy::RunningCopy(const fs::path& path) : impl_(new Impl) {
+    fs::create_directories(path.parent_path());
+    fs::copy_file("/bin/sleep", path, fs::copy_options::overwrite_existing);
+    impl_->process = CreateProcess(QuoteArgument(path.string()) + " 30", "");
+    EXPECT_NE(impl_->process, nullptr) << path;
+    // posix_spawn returns after the exec, so the copy is the child's program file by now.
+    EXPECT_TRUE(IsProgramFileRunning(path.string())) << path;
+}
+
+RunningCopy::~RunningCopy() {
+    Stop();
+    delete impl_;
+}
+
+void RunningCopy::Stop() {
+    if (impl_->process) {
+        impl_->process->Terminate(0);
+        impl_->process->Wait();
+        impl_->process.reset();
+    }
+}
+
+}  // namespace uninstall_test
