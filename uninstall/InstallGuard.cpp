@@ -1,6 +1,5 @@
 #include "uninstall/InstallGuard.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "platform/base/Files.h"
@@ -52,9 +51,8 @@ std::string Join(const std::vector<std::string>& steps) {
 
 // The home folder and every folder above it hold more than one installation's files.
 bool HoldsHome(const std::vector<std::string>& steps) {
-    const char* home = std::getenv("HOME");
     std::vector<std::string> homeSteps;
-    return home != nullptr && AbsoluteSteps(home, homeSteps) && IsPrefix(steps, homeSteps);
+    return AbsoluteSteps(GetHomeFolder(), homeSteps) && IsPrefix(steps, homeSteps);
 }
 
 }  // namespace
