@@ -68,7 +68,7 @@ std::wstring ReadRegValue(Hive hive, const std::wstring& keyPath, const std::wst
 }
 
 UninstallEntry ReadUninstallEntry() {
-    const std::wstring path = std::wstring(kUninstallKeyRoot) + L"\\" + GetUninstallKeyName();
+    const std::wstring path = std::wstring(kUninstallKeyPath) + L"\\" + GetUninstallKeyName();
     UninstallEntry entry;
     const std::pair<const wchar_t*, std::wstring*> values[] = {
         {L"DisplayName", &entry.DisplayName},

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
+#include "tests/setup/support/SetupTestSupport.h"
 #include "tests/support/Sandbox.h"
 #include "uninstall/RunUninstall.h"
 #include "uninstall/UninstallKey.h"
@@ -19,11 +19,6 @@ using namespace plat;
 namespace uninstall_test {
 
 namespace {
-void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 // The ELF signature makes the suite treat a file as a program.
 const std::string kProgram = std::string(
                                  "\x7f"
@@ -33,7 +28,7 @@ const std::string kProgram = std::string(
 }  // namespace
 
 std::wstring EntryKeyPath() {
-    return std::wstring(kUninstallKeyRoot) + L"\\" + UNINSTALL_GUID;
+    return std::wstring(kUninstallKeyPath) + L"\\" + UNINSTALL_GUID;
 }
 
 void SetEntryValue(const std::wstring& name, const std::wstring& value) {
@@ -74,20 +69,23 @@ FixtureInstall MakeFixtureInstall() {
     install.folder = velmora::test::SandboxDir() / "home" / "Velmora";
     install.launcher = install.folder / "Launcher" / "Launcher.exe";
     install.game = install.folder / "client" / "Velmora.exe";
-    WriteFile(install.launcher, kProgram);
-    WriteFile(install.folder / "Launcher" / "Uninstall.exe", kProgram);
-    WriteFile(install.folder / "Launcher" / "launcher.ini", "[debug]\n");
-    WriteFile(install.game, kProgram);
-    WriteFile(install.folder / "client" / "data" / "maps" / "one.pak", "map one");
-    WriteFile(install.folder / "client" / "data" / "two.pak", "two");
-    WriteEntry(install.folder);
-    Shortcut shortcut;
-    shortcut.target = install.launcher.string();
-    shortcut.workingFolder = install.launcher.parent_path().string();
-    shortcut.description = "Velmora";
-    for (const fs::path& file : ShortcutFiles(install.folder, "Velmora")) {
-        EXPECT_TRUE(CreateShortcut(file.string(), shortcut)) << file;
-    }
+    // The launcher's bytes are no program, so the installer's launcher start fails quietly and
+    // nothing of the installation runs unless a test starts it.
+    velmora::test::TestPayload payload;
+    payload.Add("Launcher\\Launcher.exe", "launcher");
+    payload.Add("Launcher\\Uninstall.exe", kProgram);
+    payload.Add("Launcher\\launcher.ini", "[debug]\n");
+    payload.Add("client\\Velmora.exe", kProgram);
+    payload.Add("client\\data\\maps\\one.pak", "map one");
+    payload.Add("client\\data\\two.pak", "two");
+    velmora::test::TelemetryService telemetry;
+    velmora::test::ProgressWindow window;
+    InstallJob job;
+    job.window = window.hwnd;
+    job.installFolder = install.folder.wstring();
+    job.find = payload.Finder();
+    EXPECT_EQ(velmora::test::RunInstallWorker(job), 1u);
+    telemetry.TakeEvents();
     return install;
 }
 

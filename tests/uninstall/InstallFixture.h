@@ -16,8 +16,9 @@ struct FixtureInstall {
     std::filesystem::path game;
 };
 
-// Writes F = <sandbox>/home/Velmora with Launcher/{Launcher.exe, Uninstall.exe}, client/Velmora.exe
-// and a few nested data files, the 14 entry values and the three shortcuts.
+// Installs F = <sandbox>/home/Velmora with the installer's worker: Launcher/{Launcher.exe,
+// Uninstall.exe, launcher.ini}, client/Velmora.exe and nested data files, the uninstall entry and
+// the three shortcuts.
 FixtureInstall MakeFixtureInstall();
 // The 14 values of the entry for the install folder, written under the installer's key path.
 void WriteEntry(const std::filesystem::path& installFolder);
