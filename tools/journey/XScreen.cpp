@@ -61,6 +61,7 @@ std::vector<Window> TopLevelWindows(Display* display) {
         XFree(data);
     }
     // Override-redirect windows (menus, some boxes) are never in the manager's list.
+    const bool managed = !windows.empty();
     Window rootOut = 0, parent = 0;
     Window* children = nullptr;
     unsigned int childCount = 0;
@@ -69,7 +70,7 @@ std::vector<Window> TopLevelWindows(Display* display) {
             XWindowAttributes attributes;
             const bool listed = std::find(windows.begin(), windows.end(), children[i]) != windows.end();
             if (!listed && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                (windows.empty() || attributes.override_redirect)) {
+                (!managed || attributes.override_redirect)) {
                 windows.push_back(children[i]);
             }
         }
