@@ -45,7 +45,7 @@ bool WriteEntry(ZZIP_FILE* entry, int64_t size, const std::string& path, std::ve
     if (std::fclose(out) != 0) {
         ok = false;
     }
-    return ok;
+    return ok && plat::SetProgramMode(path);  // programs among the entries must stay startable
 }
 
 }  // namespace

@@ -17,6 +17,23 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The program name starting at `i`: quotes group, backslashes are plain characters. Returns the
+// index after it.
+size_t ReadProgramName(const std::string& commandLine, size_t i, std::string& program) {
+    bool quoted = false;
+    for (; i < commandLine.size(); ++i) {
+        char c = commandLine[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (IsBlank(c) && !quoted) {
+            break;
+        } else {
+            program += c;
+        }
+    }
+    return i;
+}
+
 std::mutex g_commandLineMutex;
 std::string g_commandLine;
 bool g_commandLineKnown = false;
@@ -53,19 +70,8 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
     if (i >= n)
         return arguments;
 
-    // The program name: quotes group, backslashes are plain characters.
     std::string program;
-    bool quoted = false;
-    for (; i < n; ++i) {
-        char c = commandLine[i];
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (IsBlank(c) && !quoted) {
-            break;
-        } else {
-            program += c;
-        }
-    }
+    i = ReadProgramName(commandLine, i, program);
     arguments.push_back(program);
 
     for (;;) {
@@ -168,6 +174,18 @@ const std::string& GetCommandLine() {
         g_commandLineKnown = true;
     }
     return g_commandLine;
+}
+
+std::string GetArgumentText() {
+    const std::string commandLine = GetCommandLine();
+    size_t i = 0;
+    while (i < commandLine.size() && IsBlank(commandLine[i]))
+        ++i;
+    std::string program;
+    i = ReadProgramName(commandLine, i, program);
+    while (i < commandLine.size() && IsBlank(commandLine[i]))
+        ++i;
+    return commandLine.substr(i);
 }
 
 }  // namespace plat

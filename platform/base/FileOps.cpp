@@ -12,6 +12,7 @@
 #include "platform/base/LastError.h"
 #include "platform/base/Process.h"
 #include "platform/base/internal/PathErrors.h"
+#include "platform/base/internal/ProgramMode.h"
 
 namespace plat {
 
@@ -107,7 +108,7 @@ bool CopyByRename(const std::string& source, const std::string& target) {
     if (ok) {
         timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out, times);
-        ok = fchmod(out, st.st_mode & 07777) == 0;
+        ok = fchmod(out, detail::ProgramModeOf(out, st.st_mode & 07777)) == 0;
         err = errno;
     }
     if (close(out) != 0 && ok) {
@@ -163,8 +164,11 @@ bool MoveFile(const std::string& source, const std::string& target, bool replace
             return false;
         }
     }
-    if (rename(from.c_str(), to.c_str()) == 0)
+    if (rename(from.c_str(), to.c_str()) == 0) {
+        if (S_ISREG(st.st_mode))
+            detail::ApplyProgramMode(to.c_str());  // best effort: the move itself is done
         return true;
+    }
     if (errno == EXDEV && S_ISREG(st.st_mode)) {
         // Another file system: copy, then remove the source, as MoveFile does across volumes.
         if (!CopyByRename(from, to))

@@ -24,6 +24,14 @@ namespace plat {
 
 std::string ToNativePath(const std::string& windowsPath);
 
+// True when the path starts with a drive ("C:\...", "c:", "C:name"). No drives exist here: such a
+// path names nothing, so every call on it fails with kErrorPathNotFound and nothing is created.
+bool HasDriveLetter(const std::string& path);
+
+// The user's home folder without trailing separator ($HOME, else the password database entry):
+// the base of a folder the Windows suite puts at the root of a drive ("C:\Velmora").
+std::string GetHomeFolder();
+
 // Attribute bits as Windows reports them.
 enum FileAttribute : uint32_t {
     kAttributeReadOnly = 0x1,
@@ -43,11 +51,19 @@ bool IsDirectory(const std::string& path);
 // -1 when the file cannot be opened.
 int64_t GetFileSize(const std::string& path);
 
-// Windows CopyFile: fails when the target exists and `failIfExists`, or is read-only.
+// Windows CopyFile: fails when the target exists and `failIfExists`, or is read-only. The copy
+// keeps the source's read-only bit and modification time; its execute bits follow its content.
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
 // Rename; replaces an existing (writable) target file when `replaceExisting`.
 bool MoveFile(const std::string& source, const std::string& target, bool replaceExisting);
-bool DeleteFile(const std::string& path);       // a file or a link, never a folder
+bool DeleteFile(const std::string& path);  // a file or a link, never a folder
+
+// Programs the suite writes must run: a regular file whose first bytes are an ELF header or "#!"
+// gets the execute bits wherever it is readable, any other file loses them (the write bits are
+// left as they are). CopyFile and MoveFile do this to every file they put in place; a writer that
+// creates a file at its final path calls it after closing the file. False (and the last error)
+// when the file cannot be read or its mode not changed.
+bool SetProgramMode(const std::string& path);
 bool CreateDirectory(const std::string& path);  // one level; fails when it exists (183)
 bool RemoveDirectory(const std::string& path);  // empty folders only, or a link to a folder
 
@@ -60,7 +76,8 @@ struct DirEntry {
 // nullopt when the folder cannot be listed (missing, not a folder).
 std::optional<std::vector<DirEntry>> ListDirectory(const std::string& folder);
 
-// Bytes free to this user on the file system of the path's nearest existing folder; -1 on failure.
+// Bytes free to this user on the file system of the path's nearest existing folder; -1 on failure
+// (a drive-letter path: kErrorPathNotFound).
 int64_t GetFreeDiskSpace(const std::string& path);
 
 // fopen on the mapped path; honours the read-only rule for write modes. The file is not inherited

@@ -48,6 +48,10 @@ bool RemoveDirectory(const std::string& path) {
 }
 
 int64_t GetFreeDiskSpace(const std::string& path) {
+    if (HasDriveLetter(path)) {
+        SetLastError(kErrorPathNotFound);
+        return -1;
+    }
     std::string folder = ToNativePath(path.empty() ? "." : path);
     struct stat st {};
     // Up to the nearest folder that exists: a target folder is often not made yet.

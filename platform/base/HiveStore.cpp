@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/LastError.h"
+#include "platform/base/internal/UserFolders.h"
 
 namespace plat::detail {
 
@@ -125,25 +126,18 @@ void Release(const std::string& path, const Connection& connection) {
     g_idle.emplace(path, connection);
 }
 
-std::string FolderFromEnvironment(const char* variable) {
-    const char* value = getenv(variable);
-    return (value && *value == '/') ? std::string(value) : std::string();
-}
 }  // namespace
 
 std::string HivePath(Hive hive) {
     if (hive == Hive::LocalMachine) {
-        std::string folder = FolderFromEnvironment("VELMORA_MACHINE_DIR");
+        // The suite installs per user without elevation, so the machine's store is the user's
+        // own unless a shared folder is named.
+        std::string folder = AbsoluteFromEnvironment("VELMORA_MACHINE_DIR");
         if (folder.empty())
-            folder = "/var/lib/velmora";
+            folder = XdgFolder("XDG_DATA_HOME", ".local/share") + "/velmora";
         return folder + "/registry.db";
     }
-    std::string folder = FolderFromEnvironment("XDG_CONFIG_HOME");
-    if (folder.empty()) {
-        std::string home = FolderFromEnvironment("HOME");
-        folder = (home.empty() ? std::string("/tmp") : home) + "/.config";
-    }
-    return folder + "/velmora/registry.db";
+    return XdgFolder("XDG_CONFIG_HOME", ".config") + "/velmora/registry.db";
 }
 
 int32_t ErrorFromSqlite(int result) {

@@ -1,5 +1,6 @@
 // Windows paths onto this file system: `\` becomes `/`, and each component that does not exist
-// exactly is looked up without regard to letter case among the entries of its folder.
+// exactly is looked up without regard to letter case among the entries of its folder. A path with
+// a drive letter maps to a place that cannot exist.
 #include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -12,6 +13,12 @@
 namespace plat {
 
 namespace {
+constexpr const char* kNoDrivesRoot = "/proc/velmora-no-drives/";
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 std::vector<std::string> SplitComponents(const std::string& path) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -77,7 +84,21 @@ std::string MapShortcutName(const std::string& path) {
 }
 }  // namespace
 
+bool HasDriveLetter(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]);
+}
+
 std::string ToNativePath(const std::string& windowsPath) {
+    if (HasDriveLetter(windowsPath)) {
+        // Below a folder of /proc, where nothing can be made even by root: every call on it then
+        // fails as "path not found" without touching the current folder.
+        std::string rest = windowsPath;
+        for (char& c : rest) {
+            if (c == '\\')
+                c = '/';
+        }
+        return kNoDrivesRoot + rest;
+    }
     std::string path = windowsPath;
     for (char& c : path) {
         if (c == '\\')

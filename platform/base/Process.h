@@ -23,6 +23,9 @@ namespace plat {
 void InitProcess(int argc, char** argv);
 // The whole command line of this process, program path included (GetCommandLine).
 const std::string& GetCommandLine();
+// What an application reads as its arguments: the command line after the program name, the
+// blanks after the name skipped and everything else (trailing blanks too) kept as it stands.
+std::string GetArgumentText();
 
 // Windows rules (CommandLineToArgvW) and their inverse.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
@@ -49,6 +52,11 @@ private:
 // Starts `commandLine` (its first token is the program) in `workingFolder` (empty: the current
 // one). nullptr and the last error on failure.
 std::unique_ptr<Process> CreateProcess(const std::string& commandLine, const std::string& workingFolder);
+
+// Starts `commandLine` in `workingFolder` (empty: the current one) in a session of its own, so it
+// outlives this process and its terminal; nobody waits for it (the layer reaps it while this
+// process runs). False and the last error when it could not be started.
+bool StartDetachedProcess(const std::string& commandLine, const std::string& workingFolder);
 
 // Runs a program hidden (standard input empty), collecting all it writes to standard output and
 // error until it exits or the time-out passes; then it is killed, *exitCode is 1460 and the last

@@ -142,7 +142,8 @@ std::unique_ptr<Process> detail::Spawn(const std::string& commandLine, const std
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                              (streams.newSession ? POSIX_SPAWN_SETSID : 0));
 
     std::vector<std::string> environment = ChildEnvironment(commandLine);
     std::vector<char*> argv = Pointers(arguments);
@@ -186,6 +187,12 @@ bool detail::RequestTermination(pid_t pid, uint32_t exitCode) {
 
 std::unique_ptr<Process> CreateProcess(const std::string& commandLine, const std::string& workingFolder) {
     return detail::Spawn(commandLine, workingFolder, detail::ChildStreams{});
+}
+
+bool StartDetachedProcess(const std::string& commandLine, const std::string& workingFolder) {
+    detail::ChildStreams streams;
+    streams.newSession = true;
+    return detail::Spawn(commandLine, workingFolder, streams) != nullptr;
 }
 
 }  // namespace plat

@@ -6,7 +6,7 @@
 // Result codes are the Windows ones (0 success, 2 missing key or value, 234 more data, 1009 a hive
 // file that is not a database, 1018 a key deleted while open, 1630 a typed read of another type).
 // The user hive is $XDG_CONFIG_HOME/velmora/registry.db (else $HOME/.config/...); the machine hive
-// is $VELMORA_MACHINE_DIR/registry.db (else /var/lib/velmora/registry.db). Reading never creates a
+// is $VELMORA_MACHINE_DIR/registry.db (else $XDG_DATA_HOME/velmora/...). Reading never creates a
 // hive file. A RegKey holds no database resources; any thread may use it.
 #include <cstdint>
 #include <memory>

@@ -8,24 +8,12 @@
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Shell.h"
+#include "platform/base/internal/UserFolders.h"
 
 namespace plat {
 
 namespace {
-std::string Variable(const char* name) {
-    const char* value = getenv(name);
-    return (value && *value == '/') ? std::string(value) : std::string();
-}
-
-std::string Home() {
-    std::string home = Variable("HOME");
-    return home.empty() ? "/tmp" : home;
-}
-
-std::string XdgFolder(const char* variable, const char* fallbackBelowHome) {
-    std::string folder = Variable(variable);
-    return folder.empty() ? Home() + "/" + fallbackBelowHome : folder;
-}
+using detail::XdgFolder;
 
 // XDG_DESKTOP_DIR="$HOME/Desktop" in user-dirs.dirs; "" when absent.
 std::string DesktopFromUserDirs() {
@@ -39,7 +27,7 @@ std::string DesktopFromUserDirs() {
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         if (value.rfind("$HOME", 0) == 0)
-            value = Home() + value.substr(5);
+            value = detail::HomeFolder() + value.substr(5);
         return !value.empty() && value.front() == '/' ? value : std::string();
     }
     return std::string();
@@ -60,11 +48,11 @@ std::string GetSpecialFolder(SpecialFolder which) {
     std::string folder;
     switch (which) {
         case SpecialFolder::Desktop:
-            folder = Variable("XDG_DESKTOP_DIR");
+            folder = detail::AbsoluteFromEnvironment("XDG_DESKTOP_DIR");
             if (folder.empty())
                 folder = DesktopFromUserDirs();
             if (folder.empty())
-                folder = Home() + "/Desktop";
+                folder = detail::HomeFolder() + "/Desktop";
             break;
         case SpecialFolder::StartMenu:
         case SpecialFolder::StartMenuPrograms:

@@ -25,6 +25,7 @@ struct ChildStreams {
     int input = -1;
     int output = -1;
     int error = -1;
+    bool newSession = false;  // the child leads a session of its own (a detached start)
 };
 
 // Resolves the program of `commandLine`, starts it in `workingFolder` with the exact text carried

@@ -100,7 +100,8 @@ TEST(FileOps, CopyMoveAndDeleteDoWhatWindowsDoes) {
 
     EXPECT_TRUE(CopyFile("A.TXT", "copy.txt", true));
     EXPECT_EQ(ReadWholeFile("copy.txt"), "alpha");
-    EXPECT_EQ(fs::status("copy.txt").permissions(), fs::status("a.txt").permissions());
+    // The read and write bits travel; execute bits follow the content, which is no program.
+    EXPECT_EQ(fs::status("copy.txt").permissions(), fs::perms(0640));
     EXPECT_EQ(fs::last_write_time("copy.txt"), fs::last_write_time("a.txt"));
 
     EXPECT_FALSE(MoveFile("b.txt", "copy.txt", false));

@@ -6,6 +6,13 @@
 //   exit <code>             exits with that code
 //   sleep <ms>              sleeps, then exits 0
 //   set-value <fill> <n>    sets "Race"\"Blob" in the user hive <n> times to 64 KiB of <fill>
+//   argument-text           prints GetArgumentText() between '[' and ']'
+//   report <file>           writes "<session leader 0/1>|<current folder>|<own program>|<argument
+//                           text>" to <file> (a FIFO the test reads)
+//   copy-self <file>        copies its own program to "<temp folder>\velmora un\~un.bin", starts the
+//                           copy with "report <file>" and ends without waiting for it
+//   machine-set <text>      sets "Shared"\"Value" in the machine hive
+//   machine-get             prints "Shared"\"Value" of the machine hive between '[' and ']'
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,8 +20,10 @@
 #include <string>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Files.h"
 #include "platform/base/Process.h"
 #include "platform/base/Registry.h"
+#include "platform/base/Text.h"
 
 namespace {
 int WritePattern(long long count) {
@@ -39,6 +48,42 @@ int SetValues(char fill, int times) {
         if (key->SetValue(L"Blob", plat::kRegBinary, blob.data(), static_cast<uint32_t>(blob.size())) != 0)
             return 3;
     }
+    return 0;
+}
+int Report(const std::string& path) {
+    std::string line = std::string(getsid(0) == getpid() ? "1" : "0") + "|" + plat::GetCurrentFolder() + "|" +
+                       plat::GetModulePath() + "|" + plat::GetArgumentText();
+    FILE* out = fopen(path.c_str(), "w");
+    if (out == nullptr)
+        return 2;
+    const bool written = fwrite(line.data(), 1, line.size(), out) == line.size();
+    return fclose(out) == 0 && written ? 0 : 3;
+}
+
+int CopySelf(const std::string& reportPath) {
+    const std::string folder = plat::GetTempFolder() + "\\velmora un";
+    if (!plat::PathExists(folder))
+        plat::CreateDirectory(folder);
+    const std::string copy = folder + "\\~un.bin";
+    if (!plat::CopyFile(plat::GetModulePath(), copy, false))
+        return 2;
+    return plat::CreateProcess("\"" + copy + "\" report " + plat::QuoteArgument(reportPath), "") ? 0 : 3;
+}
+
+int SetMachineValue(const std::string& text) {
+    plat::RegKeyPtr key;
+    if (plat::RegCreateKey(plat::Hive::LocalMachine, L"Shared", 0, key) != 0)
+        return 2;
+    return key->SetString(L"Value", plat::Utf8ToWide(text)) == 0 ? 0 : 3;
+}
+
+int PrintMachineValue() {
+    plat::RegKeyPtr key;
+    std::wstring value;
+    if (plat::RegOpenKey(plat::Hive::LocalMachine, L"Shared", 0, key) != 0 ||
+        key->GetString(L"Value", value) != 0)
+        return 2;
+    printf("[%s]", plat::WideToUtf8(value).c_str());
     return 0;
 }
 }  // namespace
@@ -67,6 +112,18 @@ int main(int argc, char** argv) {
     }
     if (mode == "set-value" && argc > 3)
         return SetValues(argv[2][0], atoi(argv[3]));
+    if (mode == "argument-text") {
+        printf("[%s]", plat::GetArgumentText().c_str());
+        return 0;
+    }
+    if (mode == "report" && argc > 2)
+        return Report(argv[2]);
+    if (mode == "copy-self" && argc > 2)
+        return CopySelf(argv[2]);
+    if (mode == "machine-set" && argc > 2)
+        return SetMachineValue(argv[2]);
+    if (mode == "machine-get")
+        return PrintMachineValue();
     fprintf(stderr, "unknown mode\n");
     return 100;
 }

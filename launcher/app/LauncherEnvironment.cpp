@@ -1,0 +1,85 @@
+// The launcher's real surroundings: the platform's command line, clock and processes, the display
+// host, the procedure manager, telemetry, the shell and the main window.
+#include "Procedure/ProcedureManager.h"
+#include "launcher/app/CWQLauncherApp.h"
+#include "launcher/pages/CWQWebClient.h"
+#include "launcher/window/CWQLauncherDlg.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Files.h"
+#include "platform/base/LastError.h"
+#include "platform/base/Process.h"
+#include "platform/base/Shell.h"
+#include "platform/base/Text.h"
+#include "platform/ui/DisplayHost.h"
+#include "telemetry/BiEvent.h"
+
+namespace {
+
+class ManagerProcedures : public ProcedureStarter {
+public:
+    void Init(plat::HWND mainWindow) override { theProcedureManager.Init(mainWindow); }
+    bool StartSelfPatch() override { return theProcedureManager.StartSelfPatch(); }
+    bool StartGamePatch(std::string baseUrl) override { return theProcedureManager.StartGamePatch(baseUrl); }
+    bool StartGameRepair(std::string baseUrl) override {
+        return theProcedureManager.StartGameRepair(baseUrl);
+    }
+    bool StartGameInstall(std::string baseUrl) override {
+        return theProcedureManager.StartGameInstall(baseUrl);
+    }
+    bool IsBusy() const override { return theProcedureManager.IsBusy(); }
+};
+
+bool StartDetached(const std::string& commandLine, const std::string& workingFolder, uint32_t* error) {
+    // The child outlives the launcher, which ends right after it.
+    if (plat::StartDetachedProcess(commandLine, workingFolder)) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = plat::GetLastError();
+    }
+    return false;
+}
+
+void OpenPage(const plat::Rect& place, const std::wstring& url, plat::HWND parent) {
+    // The page keeps its client alive.
+    std::shared_ptr<CWQWebClient> client = CWQWebClient::Create();
+    client->SetRect(place.left, place.top, place.Width(), place.Height());
+    client->OpenPage(url, parent);
+}
+
+LauncherServices RealServices(const CWQLauncherApp& app, const std::string& commandLine) {
+    static ManagerProcedures procedures;
+    LauncherServices services;
+    services.procedures = &procedures;
+    services.sendEvent = [](std::wstring name, std::wstring parameter) {
+        SendBiEvent(std::move(name), std::move(parameter));
+    };
+    services.openUrl = [](const std::string& url) { return plat::OpenUrl(url); };
+    services.startProcess = StartDetached;
+    services.openPage = OpenPage;
+    services.argumentText = app.ArgumentText();
+    services.commandLine = commandLine;
+    return services;
+}
+
+void RunWindow(CWQLauncherApp& app) {
+    // Shown on the screen when there is one; without a display everything runs unseen.
+    plat::StartDisplayHost();
+    CWQLauncherDlg dialog(RealServices(app, app.Environment().commandLine()));
+    dialog.DoModal();
+}
+
+}  // namespace
+
+LauncherEnvironment DefaultLauncherEnvironment() {
+    LauncherEnvironment environment;
+    environment.commandLine = [] { return plat::GetCommandLine(); };
+    environment.argumentText = [] { return plat::GetArgumentText(); };
+    environment.moduleFileName = [] { return plat::FileNameOf(plat::GetModulePath()); };
+    environment.sleep = [](uint32_t milliseconds) { plat::Sleep(milliseconds); };
+    environment.startProcess = [](const std::wstring& commandLine) {
+        StartDetached(plat::WideToUtf8(commandLine), "", nullptr);
+    };
+    environment.runWindow = RunWindow;
+    return environment;
+}

@@ -1,0 +1,46 @@
+#include "launcher/app/WorkingCopy.h"
+
+#include "platform/base/Files.h"
+
+namespace {
+
+constexpr const char* kLog = "Launch.log";
+constexpr const char* kLogBackup = "Launch.log.bak";
+constexpr const char* kShippedProgram = "Launcher.exe";
+constexpr const char* kWorkingCopy = "Launch.bin";
+
+}  // namespace
+
+void RotateLaunchLog() {
+    plat::DeleteFile(kLogBackup);
+    plat::MoveFile(kLog, kLogBackup, false);
+}
+
+bool RetryCopyStep(const std::function<bool()>& step, const SleepFunction& sleep) {
+    if (step()) {
+        return true;
+    }
+    for (int retry = 0; retry < kCopyRetries; ++retry) {
+        sleep(kCopyRetryMilliseconds);
+        if (step()) {
+            return true;
+        }
+    }
+    sleep(kCopyRetryMilliseconds);
+    return false;
+}
+
+bool MakeWorkingCopy(const SleepFunction& sleep) {
+    if (plat::PathExists(kWorkingCopy)) {
+        const bool deleted = RetryCopyStep(
+            [] {
+                plat::SetFileAttributes(kWorkingCopy, plat::kAttributeNormal);
+                return plat::DeleteFile(kWorkingCopy);
+            },
+            sleep);
+        if (!deleted) {
+            return false;
+        }
+    }
+    return RetryCopyStep([] { return plat::CopyFile(kShippedProgram, kWorkingCopy, false); }, sleep);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The message a page's script sends to the launcher, as the main window receives it.
+#include "platform/ui/Messages.h"
+
+enum : plat::UINT {
+    // Posted by the page client to the main window for each message of a page's script.
+    // wParam: char* to a new char[] holding the message's name, UTF-8, zero-terminated.
+    // lParam: char* to a new char[] holding its text argument, UTF-8, zero-terminated; "" when the
+    // message has none. Both arrays belong to the receiver, which frees them with delete[].
+    WM_WEBVIEW_MESSAGE = 0x4963,
+};

@@ -1,0 +1,332 @@
+#include "launcher/window/CWQLauncherDlg.h"
+
+#include "launcher/window/LauncherLayout.h"
+#include "launcher/window/LauncherTexts.h"
+#include "platform/base/Resources.h"
+#include "platform/base/Text.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/Region.h"
+#include "platform/ui/ShellDialogs.h"
+#include "platform/ui/TrayIcon.h"
+#include "telemetry/BuildSettings.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr uint32_t kTrayIconId = 0;
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 720;
+
+Image LoadIconResource(uint32_t id) {
+    const Resource* resource = FindResource(id, "ICON");
+    if (resource == nullptr) {
+        return Image::LoadResource(id);
+    }
+    return Image::Decode(LoadResource(resource), SizeofResource(resource));
+}
+
+Font LabelFont() {
+    Font font;
+    font.face = L"微软雅黑";
+    font.height = 18;
+    font.weight = 400;
+    return font;
+}
+
+Rect PlaceOf(int x, int y, int width, int height) {
+    return Rect{x, y, x + width, y + height};
+}
+
+}  // namespace
+
+CWQLauncherDlg::CWQLauncherDlg(LauncherServices services)
+    : m_services(std::move(services)),
+      m_icon(LoadIconResource(kIconResource)),
+      m_background(Image::LoadResource(kBackgroundBitmap)),
+      m_labelFont(LabelFont()) {
+    if (!m_background.IsNull()) {
+        m_backgroundBrush = Brush::Pattern(m_background);
+    }
+}
+
+CWQLauncherDlg::~CWQLauncherDlg() {
+    WaitForGameStart(kInfinite);
+    if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
+        DestroyWindow(m_hWnd);
+    }
+}
+
+intptr_t CWQLauncherDlg::DoModal() {
+    if (!Create()) {
+        return -1;
+    }
+    m_modal = true;
+    ModalOptions options;
+    // Escape never closes the window; every other key takes the usual dialog handling.
+    options.preTranslate = [](Msg& msg) { return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE; };
+    const intptr_t result = RunModalLoop(m_hWnd, nullptr, options);
+    if (IsWindow(m_hWnd)) {
+        DestroyWindow(m_hWnd);
+    }
+    m_hWnd = nullptr;
+    return result;
+}
+
+bool CWQLauncherDlg::Create() {
+    DialogTemplate dialog;
+    dialog.className = "WQLauncherDlg";
+    dialog.rect = Rect{0, 0, kWindowWidth, kWindowHeight};
+    dialog.style = WS_POPUP | WS_VISIBLE;
+    for (const LabelPlace& label : kLabelPlaces) {
+        const uint32_t ellipsis = label.id == kStatusLabel ? SS_ENDELLIPSIS : 0;
+        dialog.controls.push_back(
+            DialogControl{kStaticClass, L"", label.id, Rect{}, WS_CHILD | WS_VISIBLE | ellipsis});
+    }
+    m_hWnd = CreateDialog(dialog, nullptr, Dispatch, this);
+    return m_hWnd != nullptr;
+}
+
+LRESULT CWQLauncherDlg::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<CWQLauncherDlg*>(GetWindowUserData(hwnd));
+    if (self == nullptr) {
+        return DefDialogProc(hwnd, message, wParam, lParam);
+    }
+    return self->WindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CWQLauncherDlg::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            m_hWnd = hwnd;
+            return OnInitDialog() ? 1 : 0;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_NCHITTEST:
+            // A press anywhere on the window's own surface drags it.
+            return HTCAPTION;
+        case WM_CTLCOLORSTATIC:
+            return OnCtlColor(DCFromWParam(wParam), reinterpret_cast<HWND>(lParam));
+        case WM_COMMAND:
+            if (OnCommand(LOWORD(wParam))) {
+                return 0;
+            }
+            if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) {
+                ++m_closeCount;
+            }
+            return DefDialogProc(hwnd, message, wParam, lParam);
+        case WM_TRAY_NOTIFY:
+            OnTrayNotify(lParam);
+            return 0;
+        case WM_TIMER:
+            OnTimer(wParam);
+            return 0;
+        case WM_DESTROY:
+            if (m_trayIconAdded) {
+                DeleteTrayIcon(hwnd, kTrayIconId);
+                m_trayIconAdded = false;
+            }
+            KillTimer(hwnd, kRemainingTimeTimer);
+            return DefDialogProc(hwnd, message, wParam, lParam);
+        default:
+            OnWndMsg(message, wParam, lParam);
+            return DefDialogProc(hwnd, message, wParam, lParam);
+    }
+}
+
+bool CWQLauncherDlg::OnInitDialog() {
+    SetWindowText(m_hWnd, L"Launcher");
+    AddTrayIcon();
+    const std::function<void(std::wstring, std::wstring)> sendEvent = m_services.sendEvent;
+    // The start-up event goes out from a thread of its own.
+    Thread::Start([sendEvent] {
+        sendEvent(L"LE_LauncherStart", L"");
+        return 1u;
+    });
+    ReadRepairFlag();
+    ApplyWindowRegion();
+    PlaceControls();
+    OpenPages();
+
+    m_progress.SetFillBitmap(Image::LoadResource(kFillBitmap));
+    m_progress.SetRange(100);
+    m_progress.SetPos(0);
+    m_progress.StepIt();
+
+    ClearProgressTexts();
+    SetMode(MODE_SELF_PATCH);
+    m_services.procedures->Init(m_hWnd);
+    if (!m_services.procedures->StartSelfPatch()) {
+        OnSelfPatchFailed();
+    }
+    return true;
+}
+
+void CWQLauncherDlg::AddTrayIcon() {
+    TrayIconData tray;
+    tray.owner = m_hWnd;
+    tray.id = kTrayIconId;
+    tray.callbackMessage = WM_TRAY_NOTIFY;
+    tray.icon = m_icon;
+    tray.tip = L"Launcher";
+    m_trayIconAdded = plat::AddTrayIcon(tray);
+}
+
+void CWQLauncherDlg::ApplyWindowRegion() {
+    const int width = m_background.IsNull() ? kWindowWidth : m_background.Width();
+    const int height = m_background.IsNull() ? kWindowHeight : m_background.Height();
+    // Opens at the screen's top-left corner; the user moves it by dragging.
+    MoveWindow(m_hWnd, Rect{0, 0, width, height}, true);
+    if (m_background.IsNull()) {
+        return;
+    }
+    // Pure white pixels of the background are holes in the window.
+    Region shape = Region::FromMask(m_background);
+    SetWindowRegion(m_hWnd, &shape, true);
+}
+
+void CWQLauncherDlg::PlaceControls() {
+    for (const LabelPlace& label : kLabelPlaces) {
+        MoveWindow(GetDlgItem(m_hWnd, label.id), PlaceOf(label.x, label.y, label.width, label.height), true);
+    }
+    m_progress.Create(
+        m_hWnd, kProgressBar,
+        PlaceOf(kProgressPlace.x, kProgressPlace.y, kProgressPlace.width, kProgressPlace.height),
+        WS_CHILD | WS_VISIBLE);
+
+    const auto skin = [this](CxSkinButton& button, const ButtonPlace& place) {
+        button.Create(m_hWnd, place.id, Rect{}, WS_CHILD);
+        const Image normal = Image::LoadResource(place.normal);
+        MoveWindow(button.GetSafeHwnd(), PlaceOf(place.x, place.y, normal.Width(), normal.Height()), true);
+        button.LoadSkinBitmaps(place.normal, place.pressed, place.hover, place.disabled, place.mask);
+        ShowWindow(button.GetSafeHwnd(), SW_SHOW);
+    };
+    skin(m_startButton, kStartButtonPlace);
+    EnableWindow(m_startButton.GetSafeHwnd(), false);
+    skin(m_closeButton, kCloseButtonPlace);
+    for (const ButtonPlace& place : kRunTimeButtons) {
+        m_runTimeButtons.push_back(std::make_unique<CxSkinButton>());
+        skin(*m_runTimeButtons.back(), place);
+    }
+}
+
+void CWQLauncherDlg::OpenPages() {
+    if (!m_services.openPage) {
+        return;
+    }
+    const std::wstring base = Utf8ToWide(GetBuildSetting(BuildSetting::ActivityBaseUrl));
+    m_services.openPage(kBannerPage, base + Utf8ToWide(kBannerPath), m_hWnd);
+    m_services.openPage(kNewsPage, base + Utf8ToWide(kNewsPath), m_hWnd);
+}
+
+void CWQLauncherDlg::OnPaint() {
+    PAINTSTRUCT ps;
+    DC* dc = BeginPaint(m_hWnd, ps);
+    if (dc == nullptr) {
+        return;
+    }
+    if (IsIconic(m_hWnd)) {
+        if (!m_icon.IsNull()) {
+            const Rect client = GetClientRect(m_hWnd);
+            const int x = (client.Width() - m_icon.Width() + 1) / 2;
+            const int y = (client.Height() - m_icon.Height() + 1) / 2;
+            dc->BitBlt(x, y, m_icon.Width(), m_icon.Height(), m_icon, 0, 0, SRCCOPY);
+        }
+    } else if (!m_background.IsNull()) {
+        dc->BitBlt(0, 0, m_background.Width(), m_background.Height(), m_background, 0, 0, SRCCOPY);
+    }
+    EndPaint(m_hWnd, ps);
+}
+
+LRESULT CWQLauncherDlg::OnCtlColor(DC* dc, HWND control) {
+    if (dc == nullptr) {
+        return 0;
+    }
+    dc->SetTextColor(RGB(255, 255, 255));
+    dc->SetBkColor(RGB(0, 0, 0));
+    dc->SetBkMode(TRANSPARENT);
+    dc->SelectFont(m_labelFont);
+    // The label fills itself with the background pattern: line it up with the window's picture.
+    if (control != nullptr && GetParent(control) == m_hWnd) {
+        const Rect place = GetWindowRect(control);
+        const Rect window = GetWindowRect(m_hWnd);
+        dc->SetBrushOrigin(Point{window.left - place.left, window.top - place.top});
+    }
+    return ToResult(&m_backgroundBrush);
+}
+
+bool CWQLauncherDlg::OnCommand(uint16_t command) {
+    switch (command) {
+        case kCloseButton:
+            OnBnClickedClose();
+            return true;
+        case kStartButton:
+            OnBnClickedStart();
+            return true;
+        case kCmdMinimize:
+            ShowWindow(m_hWnd, SW_MINIMIZE);
+            return true;
+        case kCmdRepair:
+            OnBnClickedRepair();
+            return true;
+        case kCmdFacebook:
+        case kCmdStore:
+        case kCmdYouTube:
+        case kCmdTikTok:
+        case kCmdX:
+        case kCmdReddit:
+        case kCmdDiscord:
+            OpenLink(command);
+            return true;
+        case kCmdTrayExit:
+            CloseWindow();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CWQLauncherDlg::OpenLink(uint16_t command) {
+    BuildSetting setting = BuildSetting::FacebookUrl;
+    switch (command) {
+        case kCmdStore:
+            setting = BuildSetting::StoreUrl;
+            break;
+        case kCmdYouTube:
+            setting = BuildSetting::YouTubeUrl;
+            break;
+        case kCmdTikTok:
+            setting = BuildSetting::TikTokUrl;
+            break;
+        case kCmdX:
+            setting = BuildSetting::XUrl;
+            break;
+        case kCmdReddit:
+            setting = BuildSetting::RedditUrl;
+            break;
+        case kCmdDiscord:
+            setting = BuildSetting::DiscordUrl;
+            break;
+        default:
+            break;
+    }
+    m_services.openUrl(GetBuildSetting(setting));
+}
+
+void CWQLauncherDlg::OnTrayNotify(LPARAM mouseMessage) {
+    if (mouseMessage == WM_LBUTTONDOWN) {
+        BringWindowToTop(m_hWnd);
+        ShowWindow(m_hWnd, IsIconic(m_hWnd) ? SW_RESTORE : SW_SHOW);
+    } else if (mouseMessage == WM_RBUTTONDOWN) {
+        // Choosing the item sends its command to the window, which ends the launcher.
+        TrackPopupMenu({MenuItem{kCmdTrayExit, L"退出"}}, GetCursorPos(), m_hWnd);
+    }
+}
+
+void CWQLauncherDlg::CloseWindow() {
+    // The window library's cancel, from whichever thread asks.
+    SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What the main window asks of the rest of the program: the procedure manager's start operations,
+// telemetry events, opening web addresses, starting processes and opening the embedded pages, plus
+// the application's command line. The program fills them with the real ones (launcher/app); tests
+// fill them with recorders. Every function may be called from the window's thread; sendEvent,
+// startProcess and the texts also from the game-start thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ui/Window.h"
+
+// The procedure manager's operations as the window uses them.
+class ProcedureStarter {
+public:
+    virtual ~ProcedureStarter() = default;
+    virtual void Init(plat::HWND mainWindow) = 0;
+    virtual bool StartSelfPatch() = 0;
+    virtual bool StartGamePatch(std::string baseUrl) = 0;
+    virtual bool StartGameRepair(std::string baseUrl) = 0;
+    virtual bool StartGameInstall(std::string baseUrl) = 0;
+    // A worker runs and has not yet begun to send its result message.
+    virtual bool IsBusy() const = 0;
+};
+
+struct LauncherServices {
+    ProcedureStarter* procedures = nullptr;
+    std::function<void(std::wstring eventName, std::wstring parameter)> sendEvent;
+    // Opens an address in the user's browser (one argument, no shell); false when it could not.
+    std::function<bool(const std::string& url)> openUrl;
+    // Starts a command line in a working folder without waiting (empty folder: the current one);
+    // false with the platform's error number in *error.
+    std::function<bool(const std::string& commandLine, const std::string& workingFolder, uint32_t* error)>
+        startProcess;
+    // Opens an embedded page at the rectangle (the window's pixels).
+    std::function<void(const plat::Rect& place, const std::wstring& url, plat::HWND parent)> openPage;
+    // The application's argument text and the process's whole command line.
+    std::wstring argumentText;
+    std::string commandLine;
+};

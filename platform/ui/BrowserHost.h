@@ -1,0 +1,52 @@
+#pragma once
+// Embedded web pages. A page is a child window of the layer (class kPageClass) that a browser
+// backend (BrowserBackend.h) mirrors with a web view at the window's rectangle. It belongs to the
+// thread that opened it and is driven like any child window: MoveWindow moves and sizes the view,
+// ShowWindow shows and hides it, DestroyWindow closes it. A page is born hidden and stays hidden
+// until it is shown itself; changes of its parent (moves, shows, disabling by a modal box) never
+// show it. Without a backend a page is an empty child window that never hears from a view.
+//
+// What the view learns (its creation, the end of a load, a message from the page's script, its
+// closing) reaches the page's handler on the page's own thread, through that thread's queue: the
+// browser's thread only posts. A page that closes never ends the program or the browser.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/ui/Window.h"
+
+namespace plat {
+
+inline constexpr const char* kPageClass = "VelmoraBrowserPage";
+
+struct PageEvent {
+    enum class Kind {
+        Created,  // the view exists (the backend may wait for the top-level window's first show)
+        LoadEnd,  // a load of the main frame ended, whatever its outcome (error pages included)
+        Message,  // the page's script sent `name` with an optional text
+        Closed,   // the view is gone; the last event of a page (or of one of its pop-ups)
+    };
+    Kind kind = Kind::Created;
+    // From a pop-up window that the page opened (a top-level window of the backend's own, which
+    // the layer does not know), not from the page's view. Pop-ups send no Created event.
+    bool popup = false;
+    int httpStatus = 0;               // LoadEnd: status of the main resource; 0 when there was no response
+    std::string name;                 // Message: UTF-8
+    std::optional<std::string> text;  // Message: UTF-8, when the message carries a text
+};
+
+// Called on the page's thread. It may destroy the page (no later event then reaches it).
+using PageHandler = std::function<void(HWND page, const PageEvent& event)>;
+
+// Opens a hidden page as a child of `parent` at `rect` (the parent's client pixels) and asks the
+// backend to load `utf8Url` into it. Calling thread only. nullptr when the parent does not exist
+// or the URL is not an absolute http, https or file URL.
+[[nodiscard]] HWND OpenPage(HWND parent, const Rect& rect, const std::string& utf8Url, PageHandler handler);
+// Loads another URL into the page; false when `page` is not a page or the URL is refused as above.
+bool LoadPage(HWND page, const std::string& utf8Url);
+bool IsPage(HWND hwnd);
+// Whether OpenPage and LoadPage accept the URL: scheme http, https or file (any case), and a
+// "//" authority part after it.
+bool IsPageUrl(const std::string& utf8Url);
+
+}  // namespace plat

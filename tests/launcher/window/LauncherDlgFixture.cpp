@@ -1,0 +1,172 @@
+#include "tests/launcher/window/LauncherDlgFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "Procedure/ProcedureMessages.h"
+#include "engine/patch/PatchMessages.h"
+#include "platform/base/Files.h"
+#include "platform/base/Text.h"
+#include "platform/ui/Modal.h"
+
+namespace velmora::test {
+
+namespace fs = std::filesystem;
+
+void RecordingProcedures::Init(plat::HWND) {
+    calls.push_back("init");
+}
+bool RecordingProcedures::StartSelfPatch() {
+    return Start("self");
+}
+bool RecordingProcedures::StartGamePatch(std::string baseUrl) {
+    return Start("patch " + baseUrl);
+}
+bool RecordingProcedures::StartGameRepair(std::string baseUrl) {
+    return Start("repair " + baseUrl);
+}
+bool RecordingProcedures::StartGameInstall(std::string baseUrl) {
+    return Start("install " + baseUrl);
+}
+bool RecordingProcedures::Start(const std::string& call) {
+    calls.push_back(call);
+    return accept && !busy;
+}
+
+void LauncherDlgTest::SetUp() {
+    originalFolder_ = plat::GetCurrentFolder();
+    fs::create_directories("inst/Launcher");
+    ASSERT_TRUE(plat::SetCurrentFolder("inst/Launcher"));
+    std::ofstream("launcher.ini") << "[update]\nupdateUrl=http://127.0.0.1:9/up\n"
+                                  << "[repaire]\nrepaireUrl=http://127.0.0.1:9/rp\n"
+                                  << "[install]\ninstallUrl=http://127.0.0.1:9/in\n";
+    plat::SetModalHook([this](plat::HWND box) {
+        Box seen;
+        seen.title = plat::GetWindowText(box);
+        seen.text = plat::GetWindowText(plat::GetDlgItem(box, 1008));
+        seen.minimizeShown = plat::HasVisibleStyle(plat::GetDlgItem(box, 1032));
+        int answer = 2;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            boxes.push_back(seen);
+            if (!answers_.empty()) {
+                answer = answers_.front();
+                answers_.pop_front();
+            }
+        }
+        const uint16_t button = answer == 1 ? 1005 : answer == 3 ? 1032 : answer == 4 ? 1033 : 1006;
+        plat::PostMessage(box, plat::WM_COMMAND, plat::MAKEWPARAM(button, 0), 0);
+    });
+}
+
+void LauncherDlgTest::TearDown() {
+    dialog.reset();
+    plat::SetModalHook(nullptr);
+    plat::SetCurrentFolder(originalFolder_);
+}
+
+void LauncherDlgTest::Open(const std::wstring& argumentText, const std::string& commandLine) {
+    LauncherServices services;
+    services.procedures = &procedures;
+    services.sendEvent = [this](std::wstring name, std::wstring parameter) {
+        std::lock_guard<std::mutex> guard(lock_);
+        events_.emplace_back(std::move(name), std::move(parameter));
+    };
+    services.openUrl = [this](const std::string& url) {
+        openedUrls.push_back(url);
+        return true;
+    };
+    services.startProcess = [this](const std::string& line, const std::string& folder, uint32_t* error) {
+        std::lock_guard<std::mutex> guard(lock_);
+        startedProcesses.emplace_back(line, folder);
+        if (!processStarts) {
+            *error = processError;
+        }
+        return processStarts;
+    };
+    services.argumentText = argumentText;
+    services.commandLine = commandLine;
+    dialog = std::make_unique<CWQLauncherDlg>(std::move(services));
+    ASSERT_TRUE(dialog->Create());
+    hwnd = dialog->GetSafeHwnd();
+}
+
+void LauncherDlgTest::Reach(LauncherMode mode) {
+    switch (mode) {
+        case MODE_SELF_PATCH:
+            break;
+        case MODE_INSTALL:
+            fs::remove("../GameInfo.ini");
+            Send(WM_PROC_SELF_NO_NEED);
+            break;
+        case MODE_PATCH:
+            std::ofstream("../GameInfo.ini") << "[Version]\n";
+            Send(WM_PROC_SELF_NO_NEED);
+            break;
+        case MODE_REPAIR:
+            Reach(MODE_PATCH);
+            Answer({1});
+            Send(WM_PROC_PATCH_ERR_APPLY);
+            break;
+        case MODE_RP_INSTALL:
+            Reach(MODE_INSTALL);
+            Answer({1});
+            Send(WM_PATCH_INSTALL_FAILED);
+            break;
+        case MODE_READY:
+            Reach(MODE_PATCH);
+            Send(WM_PROC_PATCH_DONE);
+            break;
+    }
+    ASSERT_EQ(dialog->Mode(), mode);
+    ClearRecords();
+}
+
+plat::LRESULT LauncherDlgTest::Send(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    return plat::SendMessage(hwnd, message, wParam, lParam);
+}
+
+plat::LRESULT LauncherDlgTest::SendText(plat::UINT message, const char* wText, const char* lText) {
+    return Send(message, reinterpret_cast<plat::WPARAM>(wText), reinterpret_cast<plat::LPARAM>(lText));
+}
+
+std::wstring LauncherDlgTest::Label(uint32_t id) const {
+    return plat::GetWindowText(plat::GetDlgItem(hwnd, id));
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> LauncherDlgTest::Events() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<std::pair<std::wstring, std::wstring>> events;
+    for (const auto& event : events_) {
+        if (event.first != L"LE_LauncherStart") {
+            events.push_back(event);
+        }
+    }
+    return events;
+}
+
+std::vector<std::wstring> LauncherDlgTest::EventNames() {
+    std::vector<std::wstring> names;
+    for (const auto& event : Events()) {
+        names.push_back(event.first);
+    }
+    return names;
+}
+
+void LauncherDlgTest::ClearRecords() {
+    std::lock_guard<std::mutex> guard(lock_);
+    events_.erase(std::remove_if(events_.begin(), events_.end(),
+                                 [](const auto& event) { return event.first != L"LE_LauncherStart"; }),
+                  events_.end());
+    procedures.calls.clear();
+    boxes.clear();
+    openedUrls.clear();
+    startedProcesses.clear();
+}
+
+void LauncherDlgTest::Answer(std::vector<int> answers) {
+    std::lock_guard<std::mutex> guard(lock_);
+    answers_.assign(answers.begin(), answers.end());
+}
+
+}  // namespace velmora::test

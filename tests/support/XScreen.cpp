@@ -1,0 +1,111 @@
+#include "tests/support/XScreen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <errno.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <memory>
+#include <vector>
+
+extern char** environ;
+
+namespace velmora::test {
+
+namespace {
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+struct ImageDestroyer {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+// The 8-bit value of the channel that `mask` selects in `pixel`.
+uint8_t Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    const unsigned long maximum = mask >> shift;
+    return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / maximum);
+}
+
+// Part of the root window; the null image without a display or outside the screen.
+plat::Image CaptureArea(int x, int y, int width, int height, bool wholeScreen) {
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display)
+        return plat::Image();
+    const int screen = DefaultScreen(display.get());
+    if (wholeScreen) {
+        x = 0;
+        y = 0;
+        width = DisplayWidth(display.get(), screen);
+        height = DisplayHeight(display.get(), screen);
+    } else if (x < 0 || y < 0 || x + width > DisplayWidth(display.get(), screen) ||
+               y + height > DisplayHeight(display.get(), screen)) {
+        return plat::Image();
+    }
+    std::unique_ptr<XImage, ImageDestroyer> shot(
+        XGetImage(display.get(), RootWindow(display.get(), screen), x, y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap));
+    if (!shot)
+        return plat::Image();
+    plat::Image image = plat::Image::Create(width, height);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            unsigned long pixel = XGetPixel(shot.get(), column, row);
+            image.SetPixel(column, row,
+                           plat::RGB(Channel(pixel, shot->red_mask), Channel(pixel, shot->green_mask),
+                                     Channel(pixel, shot->blue_mask)));
+        }
+    }
+    return image;
+}
+
+// Runs xdotool with these arguments (looked up on PATH, no shell) and waits for it.
+bool RunXdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> texts{"xdotool"};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+}  // namespace
+
+plat::Image CaptureScreen() {
+    return CaptureArea(0, 0, 0, 0, true);
+}
+
+bool SaveScreenPng(const std::string& path) {
+    plat::Image image = CaptureScreen();
+    return !image.IsNull() && image.SavePng(path);
+}
+
+plat::COLORREF ScreenPixel(int x, int y) {
+    plat::Image image = CaptureArea(x, y, 1, 1, false);
+    return image.IsNull() ? plat::CLR_INVALID : image.GetPixel(0, 0);
+}
+
+bool MovePointer(int x, int y) {
+    return RunXdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
+bool ClickAt(int x, int y, int button) {
+    return MovePointer(x, y) && RunXdotool({"click", std::to_string(button)});
+}
+
+}  // namespace velmora::test
