@@ -1,0 +1,170 @@
+// The suite end to end on a private X server, as a user meets it: setup, the launcher's self patch,
+// relaunch, install, patch and game start, and the uninstaller, against nginx; then the same
+// journey against the loopback server with faults: packages corrupted on the first tries, a
+// primary base that answers 404, the server gone during the install, a published package that
+// cannot be unpacked. Each ends in a correct client or the failure the launcher reports; every
+// wait is bounded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "tests/fixtures/server/LoopbackServer.h"
+#include "tools/journey/Journey.h"
+#include "tools/journey/NginxSite.h"
+#include "tools/tree-builder/TreeFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using velmora::test::LoopbackServer;
+using velmora::tools::Journey;
+using velmora::tools::Program;
+
+constexpr const char* kInstallPage = "/TIDEWATCH/PC/InstallVersion/InstallPage_1.0.1";
+
+int CountInLog(const std::string& path, const std::string& text) {
+    std::ifstream log(path);
+    std::string line;
+    int count = 0;
+    while (std::getline(log, line)) {
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+class SuiteJourney : public testing::Test {
+protected:
+    void SetUp() override {
+        velmora::tools::JourneyConfig config;
+        config.workFolder = fs::absolute("journey").string();
+        config.shotsFolder = fs::absolute("shots").string();  // kept with the sandbox of a failed test
+        config.setupProgram = VELMORA_SETUP_PROGRAM;
+        config.gameProgram = VELMORA_GAME_PROGRAM;
+        config.pagesFolder = VELMORA_SOURCE_DIR "/tools/journey/site";
+        std::stringstream files(VELMORA_LAUNCHER_FILES);
+        std::string pair;
+        while (std::getline(files, pair, '|')) {
+            const size_t equals = pair.find('=');
+            config.launcherFiles[pair.substr(0, equals)] = pair.substr(equals + 1);
+        }
+        config.gameSeconds = 1;
+        config.out = &std::cout;
+        journey_ = std::make_unique<Journey>(config);
+        ASSERT_TRUE(journey_->Prepare()) << journey_->Failure();
+    }
+
+    // The loopback server on the published site; its host for the suite's settings.
+    std::string ServeWithLoopback(int port = 0) {
+        server_ = std::make_unique<LoopbackServer>(journey_->SiteFolder());
+        const int listening = server_->Start(port);
+        EXPECT_NE(listening, 0);
+        return "127.0.0.1:" + std::to_string(listening);
+    }
+
+    std::string LaunchLog() const { return journey_->LauncherFolder() + "/Launch.log"; }
+
+    std::unique_ptr<Journey> journey_;
+    std::unique_ptr<LoopbackServer> server_;
+};
+
+TEST_F(SuiteJourney, SetupLauncherGameAndUninstallAgainstNginx) {
+    velmora::tools::NginxSite nginx(journey_->SiteFolder(), "nginx-state");
+    std::string error;
+    ASSERT_TRUE(nginx.Start(&error)) << error;
+    const std::string host = "127.0.0.1:" + std::to_string(nginx.Port());
+    ASSERT_TRUE(journey_->PointSuiteAt(host, host));
+    ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
+    ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
+    ASSERT_TRUE(journey_->StartGame()) << journey_->Failure();
+    ASSERT_TRUE(journey_->Uninstall()) << journey_->Failure();
+}
+
+TEST_F(SuiteJourney, PackageCorruptedOnTheFirstTriesStillInstalls) {
+    const std::string host = ServeWithLoopback();
+    velmora::test::FaultRule corrupt;
+    corrupt.corruptFirstRequests = 2;
+    server_->SetRule(std::string(kInstallPage) + "/install_0.zip", corrupt);
+    ASSERT_TRUE(journey_->PointSuiteAt(host, host));
+    ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
+    ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
+    EXPECT_EQ(CountInLog(LaunchLog(), "DownFile Md5 Warning"), 2);
+}
+
+TEST_F(SuiteJourney, PrimaryBaseAnswering404FallsBackToTheBackup) {
+    const std::string host = ServeWithLoopback();
+    ASSERT_TRUE(journey_->PointSuiteAt(host + "/gone", host));
+    ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
+    ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
+    bool primaryTried = false;
+    for (const auto& request : server_->Requests()) {
+        primaryTried = primaryTried || request.path.rfind("/gone/TIDEWATCH/PC/", 0) == 0;
+    }
+    EXPECT_TRUE(primaryTried);
+}
+
+TEST_F(SuiteJourney, ServerGoneDuringTheInstallThenBackInstallsOnTheNextStart) {
+    const std::string host = ServeWithLoopback();
+    velmora::test::FaultRule stall;
+    stall.stallAfterBytes = 4096;
+    server_->SetRule(std::string(kInstallPage) + "/install_0.zip", stall);
+    ASSERT_TRUE(journey_->PointSuiteAt(host, host));
+    ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
+    ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    ASSERT_TRUE(server_->WaitUntilStalled(120s));
+    journey_->Shot(Program::Launcher, "launcher-download-stalled");
+    const int port = server_->Port();
+    server_->Stop();
+
+    // Every try fails at once; the launcher reports the failed package and keeps its window.
+    ASSERT_TRUE(journey_->WaitForLog("LE_InstallByCPFail", 120s));
+    journey_->Shot(Program::Launcher, "launcher-install-failed");
+    EXPECT_FALSE(fs::exists(journey_->InstallFolder() + "/GameInfo.ini"));
+    EXPECT_TRUE(journey_->WaitForWindow(Program::Launcher, 1s)) << journey_->Failure();
+
+    // The server is back; the user closes the launcher (Exit) and starts it again.
+    ServeWithLoopback(port);
+    ASSERT_TRUE(journey_->ClickIn(Program::Launcher, 1218 + 18, 23 + 18)) << journey_->Failure();
+    ASSERT_TRUE(journey_->AnswerBox(Program::Launcher, true, "launcher-exit-question", 10s))
+        << journey_->Failure();
+    ASSERT_TRUE(journey_->WaitUntilGone(Program::Launcher, 30s)) << journey_->Failure();
+    ASSERT_TRUE(journey_->StartLauncher()) << journey_->Failure();
+    ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
+}
+
+TEST_F(SuiteJourney, UnpackFailureOffersTheAlternativeDownloadMode) {
+    // The publisher's install package is broken but listed with its own size and digest, so it
+    // downloads intact and then cannot be unpacked.
+    const std::string page = journey_->SiteFolder() + kInstallPage;
+    {
+        std::ofstream broken(page + "/install_0.zip", std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 1000; ++i) {
+            broken << "this is not a zip archive\n";
+        }
+    }
+    {
+        std::ofstream info(page + "/intallinfo_1.0.1.ini", std::ios::binary | std::ios::trunc);
+        info << "[Packages]\r\nPackageNum=1\r\nPackage0=install_0.zip,1,"
+             << fs::file_size(page + "/install_0.zip") << ","
+             << velmora::tools::FileMd5(page + "/install_0.zip") << "\r\n";
+    }
+    const std::string host = ServeWithLoopback();
+    ASSERT_TRUE(journey_->PointSuiteAt(host, host));
+    ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
+    ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    // "The game installation has failed, do you want to use the alternate download mode?"
+    ASSERT_TRUE(journey_->AnswerBox(Program::Launcher, true, "launcher-install-failed", 120s))
+        << journey_->Failure();
+    ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
+    EXPECT_GE(CountInLog(LaunchLog(), "LE_RPInstallSuccess"), 1);
+}
+
+}  // namespace

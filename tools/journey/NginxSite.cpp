@@ -1,0 +1,206 @@
+#include "tools/journey/NginxSite.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tools/journey/ProgramPath.h"
+#include "tools/journey/Waiting.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora::tools {
+
+namespace {
+
+constexpr int kPortAttempts = 5;
+constexpr auto kAnswerTimeout = std::chrono::seconds(10);
+constexpr auto kStopTimeout = std::chrono::seconds(10);
+
+// A port that nobody listens on right now; nginx may still lose it to another program, so Start
+// tries a few.
+int FreeLoopbackPort() {
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (sock >= 0 && ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (sock >= 0) {
+        ::close(sock);
+    }
+    return port;
+}
+
+bool Answers(int port) {
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool connected =
+        sock >= 0 && ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (sock >= 0) {
+        ::close(sock);
+    }
+    return connected;
+}
+
+}  // namespace
+
+std::string NginxConfigText(const std::string& siteFolder, const std::string& stateFolder, int port) {
+    const std::string state = stateFolder + "/";
+    std::string text =
+        "# The Velmora update server on this machine: the published tree, the launcher's pages and\n"
+        "# the telemetry answer, on loopback only. Everything nginx writes stays in this folder.\n";
+    // Workers of a master started by root would run as nobody, who may not read the site.
+    if (::geteuid() == 0) {
+        text += "user root root;\n";
+    }
+    text +=
+        "worker_processes 1;\n"
+        "daemon off;\n"
+        "pid " +
+        state +
+        "nginx.pid;\n"
+        "error_log " +
+        state +
+        "error.log warn;\n"
+        "events { worker_connections 64; }\n"
+        "http {\n"
+        "    types {\n"
+        "        text/html html;\n"
+        "        text/css css;\n"
+        "        application/javascript js;\n"
+        "        image/png png;\n"
+        "        text/plain txt ini;\n"
+        "        application/zip zip;\n"
+        "    }\n"
+        "    default_type application/octet-stream;\n"
+        "    access_log " +
+        state +
+        "access.log;\n"
+        "    client_body_temp_path " +
+        state +
+        "client_body;\n"
+        "    proxy_temp_path " +
+        state +
+        "proxy;\n"
+        "    fastcgi_temp_path " +
+        state +
+        "fastcgi;\n"
+        "    uwsgi_temp_path " +
+        state +
+        "uwsgi;\n"
+        "    scgi_temp_path " +
+        state +
+        "scgi;\n"
+        "    sendfile on;\n"
+        "    server {\n"
+        "        listen 127.0.0.1:" +
+        std::to_string(port) +
+        ";\n"
+        "        server_name localhost;\n"
+        "        root " +
+        siteFolder +
+        ";\n"
+        "        # Version files and lists change with every release: never cached.\n"
+        "        location /TIDEWATCH/ { add_header Cache-Control no-cache; }\n"
+        "        location /actv/ { }\n"
+        "        location /legaldoc/ { }\n"
+        "        # The telemetry service takes any post and answers 0.\n"
+        "        location = /wq-bi-log-service/UploadHttpServlet {\n"
+        "            default_type text/plain;\n"
+        "            return 200 \"0\";\n"
+        "        }\n"
+        "        location / { return 404; }\n"
+        "    }\n"
+        "}\n";
+    return text;
+}
+
+NginxSite::NginxSite(std::string siteFolder, std::string stateFolder)
+    : site_(fs::absolute(siteFolder).string()), state_(fs::absolute(stateFolder).string()) {}
+
+NginxSite::~NginxSite() {
+    Stop();
+}
+
+std::string NginxSite::BaseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::string NginxSite::ConfigPath() const {
+    return state_ + "/nginx.conf";
+}
+
+bool NginxSite::Start(std::string* error) {
+    std::error_code code;
+    fs::create_directories(state_, code);
+    for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
+        const int port = FreeLoopbackPort();
+        if (port != 0 && StartOnce(port, error)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NginxSite::StartOnce(int port, std::string* error) {
+    const std::string program = ProgramOnPath("nginx");
+    if (program.empty()) {
+        *error = "nginx is not installed (scripts/install-deps installs it)";
+        return false;
+    }
+    {
+        std::ofstream config(ConfigPath(), std::ios::trunc);
+        config << NginxConfigText(site_, state_, port);
+        if (!config.flush()) {
+            *error = "cannot write " + ConfigPath();
+            return false;
+        }
+    }
+    nginx_ = plat::CreateProcess(
+        plat::JoinCommandLine({program, "-p", state_ + "/", "-e", state_ + "/error.log", "-c", ConfigPath()}),
+        "");
+    if (!nginx_) {
+        *error = "cannot start " + program;
+        return false;
+    }
+    const bool answering = WaitUntil(kAnswerTimeout, [&] { return !nginx_->IsRunning() || Answers(port); });
+    if (answering && nginx_->IsRunning()) {
+        port_ = port;
+        return true;
+    }
+    *error = "nginx did not answer on 127.0.0.1:" + std::to_string(port) + " (see " + state_ + "/error.log)";
+    Stop();
+    return false;
+}
+
+void NginxSite::Stop() {
+    if (!nginx_) {
+        return;
+    }
+    // TERM is nginx's fast shut-down: the master ends its workers, then itself.
+    ::kill(nginx_->Pid(), SIGTERM);
+    if (nginx_->Wait(static_cast<uint32_t>(std::chrono::milliseconds(kStopTimeout).count())) !=
+        plat::kWaitObject0) {
+        nginx_->Terminate(1);
+        nginx_->Wait(5000);
+    }
+    nginx_.reset();
+}
+
+}  // namespace velmora::tools

@@ -1,0 +1,175 @@
+#include "tools/journey/XScreen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/base/Process.h"
+#include "tools/journey/ProgramPath.h"
+
+namespace velmora::tools {
+
+namespace {
+
+// XErrorHandler: a window may vanish between listing and asking; the journey asks again later.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+int WindowPid(Display* display, Window window) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None) {
+        return 0;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int pid = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && count == 1 && format == 32) {
+        pid = static_cast<int>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return pid;
+}
+
+// The client windows a window manager lists, or the root's children when none runs (Xvfb).
+std::vector<Window> TopLevelWindows(Display* display) {
+    std::vector<Window> windows;
+    const Window root = DefaultRootWindow(display);
+    const Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (clientList != None &&
+        XGetWindowProperty(display, root, clientList, 0, 4096, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr && count > 0) {
+        const auto* ids = reinterpret_cast<Window*>(data);
+        windows.assign(ids, ids + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    // Override-redirect windows (menus, some boxes) are never in the manager's list.
+    const bool managed = !windows.empty();
+    Window rootOut = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int childCount = 0;
+    if (XQueryTree(display, root, &rootOut, &parent, &children, &childCount) != 0) {
+        for (unsigned int i = 0; i < childCount; ++i) {
+            XWindowAttributes attributes;
+            const bool listed = std::find(windows.begin(), windows.end(), children[i]) != windows.end();
+            if (!listed && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                (!managed || attributes.override_redirect)) {
+                windows.push_back(children[i]);
+            }
+        }
+        XFree(children);
+    }
+    return windows;
+}
+
+}  // namespace
+
+XScreen::~XScreen() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+bool XScreen::Open() {
+    if (display_ == nullptr) {
+        display_ = XOpenDisplay(nullptr);
+        XSetErrorHandler(IgnoreXError);
+    }
+    return display_ != nullptr;
+}
+
+ScreenRect XScreen::Bounds() {
+    XWindowAttributes attributes;
+    if (display_ == nullptr ||
+        XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes) == 0) {
+        return {};
+    }
+    return {0, 0, attributes.width, attributes.height};
+}
+
+std::vector<ScreenWindow> XScreen::VisibleWindows() {
+    std::vector<ScreenWindow> result;
+    if (display_ == nullptr) {
+        return result;
+    }
+    XSync(display_, False);
+    const Window root = DefaultRootWindow(display_);
+    for (Window window : TopLevelWindows(display_)) {
+        XWindowAttributes attributes;
+        Window child = 0;
+        int x = 0, y = 0;
+        if (XGetWindowAttributes(display_, window, &attributes) == 0 || attributes.map_state != IsViewable ||
+            XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child) == 0) {
+            continue;
+        }
+        result.push_back({window, WindowPid(display_, window), {x, y, attributes.width, attributes.height}});
+    }
+    return result;
+}
+
+bool XScreen::Capture(const ScreenRect& area, const std::string& pngPath) {
+    const ScreenRect screen = Bounds();
+    const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, screen.width);
+    const int bottom = std::min(area.y + area.height, screen.height);
+    if (display_ == nullptr || right <= left || bottom <= top) {
+        return false;
+    }
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), left, top, static_cast<unsigned>(right - left),
+                  static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, right - left, bottom - top);
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    cairo_surface_flush(surface);
+    for (int y = 0; y < bottom - top; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < right - left; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const uint32_t red = static_cast<uint32_t>((pixel & image->red_mask) >> 16) & 0xFF;
+            const uint32_t green = static_cast<uint32_t>((pixel & image->green_mask) >> 8) & 0xFF;
+            const uint32_t blue = static_cast<uint32_t>(pixel & image->blue_mask) & 0xFF;
+            row[x] = (red << 16) | (green << 8) | blue;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    XDestroyImage(image);
+    const bool written = cairo_surface_write_to_png(surface, pngPath.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+bool XScreen::Click(int x, int y, bool slow) {
+    const std::string point = std::to_string(x) + " " + std::to_string(y);
+    const std::string xdotool = ProgramOnPath("xdotool");
+    if (xdotool.empty()) {
+        return false;
+    }
+    const std::string command = plat::QuoteArgument(xdotool) + " mousemove " + point +
+                                (slow ? " sleep 0.8 click 1" : " sleep 0.1 click 1");
+    std::string output;
+    uint32_t exitCode = 1;
+    return plat::RunHidden(command, 10000, output, &exitCode) && exitCode == 0;
+}
+
+}  // namespace velmora::tools

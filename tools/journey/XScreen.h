@@ -1,0 +1,45 @@
+#pragma once
+// The X display as the journey sees it from outside the programs: their visible top-level windows
+// (found by the process that owns them), pictures of screen areas as PNG files, and mouse clicks
+// through xdotool, as a user would make them. Single-threaded.
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace velmora::tools {
+
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct ScreenWindow {
+    unsigned long id = 0;
+    int pid = 0;  // from _NET_WM_PID; 0 when the window does not say
+    ScreenRect rect;
+};
+
+class XScreen {
+public:
+    XScreen() = default;
+    ~XScreen();
+    XScreen(const XScreen&) = delete;
+    XScreen& operator=(const XScreen&) = delete;
+
+    // Connects to $DISPLAY; false when there is none.
+    bool Open();
+    // The visible top-level windows, bottom first.
+    std::vector<ScreenWindow> VisibleWindows();
+    // Writes the screen area (clipped to the screen) as a PNG file.
+    bool Capture(const ScreenRect& area, const std::string& pngPath);
+    ScreenRect Bounds();
+
+    // Moves the pointer to the screen point and clicks the left button; with `slow`, the pointer
+    // rests there first so that a watcher sees where it clicks.
+    static bool Click(int x, int y, bool slow);
+
+private:
+    Display* display_ = nullptr;
+};
+
+}  // namespace velmora::tools
