@@ -18,9 +18,9 @@
 #include "Procedure/ProcedureManager.h"
 #include "Procedure/ProcedureMessages.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/MessageWatch.h"
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
-#include "platform/ui/Window.h"
 #include "tests/fixtures/server/LoopbackServer.h"
 #include "tools/tree-builder/TreeBuilder.h"
 
@@ -110,16 +110,7 @@ bool SameClient(const fs::path& client, const fs::path& game) {
 int RunInstall(const std::string& launcher, const std::string& baseUrl) {
     plat::SetCurrentFolder(launcher);
     bool done = false;
-    plat::WindowSpec spec;
-    spec.className = "BenchMainWindow";
-    spec.messageOnly = true;
-    plat::HWND window = plat::CreateWindow(
-        spec, [&done](plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-            if (message == WM_PROC_INSTALL_DONE) {
-                done = true;
-            }
-            return message < 0x4500 ? plat::DefWindowProc(hwnd, message, wParam, lParam) : 0;
-        });
+    plat::HWND window = velmora::bench::MakeWatchingMainWindow(WM_PROC_INSTALL_DONE, &done);
     ProcedureManager manager;
     manager.Init(window);
     if (!manager.StartGameInstall(baseUrl) || !manager.WaitForWorker(plat::kInfinite)) {

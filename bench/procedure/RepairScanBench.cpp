@@ -19,6 +19,7 @@
 #include "Procedure/ProcedureManager.h"
 #include "Procedure/ProcedureMessages.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/MessageWatch.h"
 #include "platform/base/Files.h"
 #include "platform/ui/Window.h"
 #include "tests/fixtures/server/LoopbackServer.h"
@@ -153,16 +154,7 @@ int main() {
     plat::SetCurrentFolder(launcher.string());
 
     bool noNeed = false;
-    plat::WindowSpec spec;
-    spec.className = "BenchMainWindow";
-    spec.messageOnly = true;
-    plat::HWND window = plat::CreateWindow(
-        spec, [&noNeed](plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-            if (message == WM_PROC_REPAIR_NO_NEED) {
-                noNeed = true;
-            }
-            return message < 0x4500 ? plat::DefWindowProc(hwnd, message, wParam, lParam) : 0;
-        });
+    plat::HWND window = velmora::bench::MakeWatchingMainWindow(WM_PROC_REPAIR_NO_NEED, &noNeed);
     ProcedureManager manager;
     manager.Init(window);
 
@@ -209,5 +201,6 @@ int main() {
     plat::DestroyWindow(window);
     velmora::bench::Report("repair_scan_vs_md5sum", ours / theirs);
     velmora::bench::Report("repair_scan_vs_crc32", ours / crcTheirs);
+    std::fprintf(stderr, "seconds: repair %.3f, md5sum %.3f, rhash %.3f\n", ours, theirs, crcTheirs);
     return 0;
 }
