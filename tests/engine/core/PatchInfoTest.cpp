@@ -114,6 +114,7 @@ TEST(PatchInfoTest, UnreadableDescriptionsAreFailures) {
     KoPatchInfo missing;
     EXPECT_EQ(missing.InputPatchInfoFile("missing.ini"), KoPatchInfo::kUnreadable);
     EXPECT_EQ(missing.InputPackageList("missing.ini"), KoPatchInfo::kUnreadable);
+    EXPECT_EQ(ReadWholeFile("Launch.log"), "");  // readers log nothing of their own
 
     const std::string corrupt =
         MakeCryptContainer(Description("[Packages]\nPackageNum=1\n"), std::string("BADBADBA"));
