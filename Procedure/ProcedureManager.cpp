@@ -299,15 +299,14 @@ plat::LRESULT ProcedureManager::OnNotifyMessage(plat::UINT message) {
     return 1;
 }
 
-plat::LRESULT DownloadCmdWndProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM, plat::LPARAM) {
+plat::LRESULT DownloadCmdWndProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
+                                 plat::LPARAM lParam) {
     auto* manager = static_cast<ProcedureManager*>(plat::GetWindowUserData(hwnd));
-    if (manager == nullptr) {
-        return 0;
-    }
-    if (message == WM_DOWNLOAD_STATE || message == WM_DOWNLOAD_PROGRESS) {
+    // The creation messages arrive before the window data is set.
+    if (manager != nullptr && (message == WM_DOWNLOAD_STATE || message == WM_DOWNLOAD_PROGRESS)) {
         return manager->OnNotifyMessage(message);
     }
-    return 0;
+    return plat::DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 uint32_t SelfPatchThreadProc(void* manager) {

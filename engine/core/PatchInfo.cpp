@@ -7,7 +7,6 @@
 
 #include "engine/core/CryptFile.h"
 #include "engine/core/FileHelpers.h"
-#include "engine/core/Log.h"
 #include "engine/core/ProfileNames.h"
 #include "engine/core/TextConvert.h"
 #include "platform/base/Profile.h"
@@ -89,8 +88,8 @@ int KoPatchInfo::Read(const std::string& path, bool withFiles) {
     }
     uint8_t keyTable[kCryptKeySize];
     BuildCryptKeyTable(keyTable);
+    // Readers log nothing of their own: the callers report an unreadable description.
     if (!DecodeCryptFile(keyTable, path)) {
-        WriteLog("PatchInfo unreadable, file = %s", path.c_str());
         return kUnreadable;
     }
     const ProfileSection versions("PatchVersion", path);

@@ -114,6 +114,7 @@ TEST(PatchInfoTest, UnreadableDescriptionsAreFailures) {
     KoPatchInfo missing;
     EXPECT_EQ(missing.InputPatchInfoFile("missing.ini"), KoPatchInfo::kUnreadable);
     EXPECT_EQ(missing.InputPackageList("missing.ini"), KoPatchInfo::kUnreadable);
+    EXPECT_EQ(ReadWholeFile("Launch.log"), "");  // readers log nothing of their own
 
     const std::string corrupt =
         MakeCryptContainer(Description("[Packages]\nPackageNum=1\n"), std::string("BADBADBA"));
@@ -146,13 +147,19 @@ TEST(PatchInfoTest, LongValuesAreCutAndAbsurdCountsBounded) {
     }
 }
 
-TEST(PatchInfoTest, MissingFileLinesGiveEmptyRecordsUpToTheDeclaredCount) {
-    WriteSandboxFile("work/p.ini", Description("[Packages]\nPackageNum=1\nPackage0=a.zip,4,10,M\n"
-                                               "[Package0]\nFile0=a.bin,1,0,X\nFile2=c.bin,3,0\n"));
+// The packages of a plain description made of the two versions and `rest`.
+std::vector<PatchPackageRecord> ReadPackages(const std::string& rest) {
+    WriteSandboxFile("work/p.ini", Description(rest));
     KoPatchInfo info;
-    ASSERT_EQ(info.InputPatchInfoFile("p.ini"), 0);
-    ASSERT_EQ(info.m_packages.size(), 1u);
-    const std::vector<PatchFileRecord>& files = info.m_packages[0].files;
+    EXPECT_EQ(info.InputPatchInfoFile("p.ini"), 0);
+    return info.GetPackages();
+}
+
+TEST(PatchInfoTest, MissingFileLinesGiveEmptyRecordsUpToTheDeclaredCount) {
+    const std::vector<PatchPackageRecord> packages = ReadPackages(
+        "[Packages]\nPackageNum=1\nPackage0=a.zip,4,10,M\n[Package0]\nFile0=a.bin,1,0,X\nFile2=c.bin,3,0\n");
+    ASSERT_EQ(packages.size(), 1u);
+    const std::vector<PatchFileRecord>& files = packages[0].files;
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[0].path, "a.bin");
     EXPECT_EQ(files[1].path, "");
@@ -163,13 +170,11 @@ TEST(PatchInfoTest, MissingFileLinesGiveEmptyRecordsUpToTheDeclaredCount) {
 }
 
 TEST(PatchInfoTest, PackageSizesPastTwoGibibytesKeepTheirValue) {
-    WriteSandboxFile("work/p.ini", Description("[Packages]\nPackageNum=2\nPackage0=a.zip,0,3000000000,M\n"
-                                               "Package1=b.zip,0,17179869184,M\n"));
-    KoPatchInfo info;
-    ASSERT_EQ(info.InputPatchInfoFile("p.ini"), 0);
-    ASSERT_EQ(info.m_packages.size(), 2u);
-    EXPECT_EQ(info.m_packages[0].size, int64_t{3000000000});
-    EXPECT_EQ(info.m_packages[1].size, int64_t{17179869184});
+    const std::vector<PatchPackageRecord> packages = ReadPackages(
+        "[Packages]\nPackageNum=2\nPackage0=a.zip,0,3000000000,M\nPackage1=b.zip,0,17179869184,M\n");
+    ASSERT_EQ(packages.size(), 2u);
+    EXPECT_EQ(packages[0].size, int64_t{3000000000});
+    EXPECT_EQ(packages[1].size, int64_t{17179869184});
 }
 
 }  // namespace

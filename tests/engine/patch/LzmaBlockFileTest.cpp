@@ -40,8 +40,8 @@ std::string BlockWrittenByXz(const std::string& content) {
     WriteFile("xz-input.bin", content);
     std::string output;
     uint32_t exitCode = 1;
-    const std::string command =
-        plat::JoinCommandLine({"/bin/sh", "-c", "cat xz-input.bin | xz --format=lzma -6 -c > xz-output.lzma"});
+    const std::string command = plat::JoinCommandLine(
+        {"/bin/sh", "-c", "cat xz-input.bin | xz --format=lzma -6 -c > xz-output.lzma"});
     if (!plat::RunHidden(command, 60000, output, &exitCode) || exitCode != 0) {
         return {};
     }
