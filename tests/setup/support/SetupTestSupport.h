@@ -71,6 +71,8 @@ public:
     // Waits for every event thread, then the (event, parameter) pairs received since the last
     // call, in arrival order.
     std::vector<std::pair<std::wstring, std::wstring>> TakeEvents();
+    // The service's base URL (for a child process: SaveBuildSettingOverride).
+    std::string BaseUrl() const { return server_.BaseUrl(); }
 
 private:
     LoopbackServer server_;
