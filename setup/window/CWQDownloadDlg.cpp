@@ -4,6 +4,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/ShellDialogs.h"
 #include "setup/controls/SkinButtons.h"
@@ -99,7 +100,7 @@ intptr_t CWQDownloadDlg::DoModal() {
     dialog.className = "CWQDownloadDlg";
     dialog.title = L"WQDownloader";
     dialog.rect = kBackgroundRect;
-    dialog.style = WS_POPUP | WS_VISIBLE;
+    dialog.style = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
     const intptr_t result = DialogBox(dialog, nullptr, Dispatch, this);
     m_hWnd = nullptr;
     StopThreads();
@@ -166,6 +167,10 @@ LRESULT CWQDownloadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CWQDownloadDlg::OnInitDialog() {
+    // The title and icon show only on the task bar.
+    const HICON icon = LoadIcon(kIcon);
+    SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     FitWindowToBackground();
     CreateControls();
     CreateAgreementLine();

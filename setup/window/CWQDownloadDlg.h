@@ -41,6 +41,7 @@ public:
         kStatusLabel = 10055,
         kProgressBar = 10056,
     };
+    static constexpr uint16_t kIcon = 128;
     static constexpr uint16_t kChoosePageBitmap = 160;
     static constexpr uint16_t kInstallPageBitmap = 161;
     static constexpr const wchar_t* kFreeSpacePrefix = L"Remaining Storage Space: ";

@@ -35,7 +35,7 @@ intptr_t CWQMsgBox::DoModal() {
     DialogTemplate dialog;
     dialog.className = "CWQMsgBox";
     dialog.rect = kDefaultRect;
-    dialog.style = WS_POPUP;
+    dialog.style = WS_POPUP | WS_SYSMENU;
     ModalOptions options;
     // Escape never closes the box.
     options.preTranslate = [](Msg& msg) { return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE; };
