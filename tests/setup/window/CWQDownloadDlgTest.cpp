@@ -166,7 +166,7 @@ TEST_F(DownloadDlgTest, AnInstallShowsProgressThenStartsTheLauncherAndEnds) {
     EXPECT_EQ(ReadWholeFile(launcher / "locales" / "en-US.pak"), "locale pack of the tests\n");
     const std::string ini = ReadWholeFile(launcher / "launcher.ini");
     EXPECT_NE(ini.find("[install]\ninstallUrl=http://127.0.0.1:9/TIDEWATCH/PC\n"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("launcherback2Url=http://127.0.0.1:10/TIDEWATCH/PC\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("launcherback2Url=http://127.0.0.1:10/TIDEWATCH/PC/EN\n"), std::string::npos) << ini;
     EXPECT_EQ(WaitForLauncherRecord(launcher),
               "\"" + (launcher / "Launcher.exe").string() + "\"\n" + launcher.string() + "\n");
     EXPECT_TRUE(HasUninstallEntry());
