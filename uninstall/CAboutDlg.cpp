@@ -1,6 +1,6 @@
 #include "uninstall/CAboutDlg.h"
 
-#include "platform/base/Resources.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Paint.h"
 #include "uninstall/UninstallLook.h"
 
@@ -12,13 +12,6 @@ Rect Units(int x, int y, int width, int height) {
     return Rect{x * 3 / 2, y * 13 / 8, (x + width) * 3 / 2, (y + height) * 13 / 8};
 }
 
-constexpr uint32_t kEmblemId = 128;
-
-Image LoadEmblem() {
-    const Resource* emblem = FindResource(kEmblemId, "ICON");
-    return emblem == nullptr ? Image() : Image::Decode(LoadResource(emblem), SizeofResource(emblem));
-}
-
 void PaintBox(HWND hwnd) {
     PAINTSTRUCT ps;
     DC* dc = BeginPaint(hwnd, ps);
@@ -26,9 +19,9 @@ void PaintBox(HWND hwnd) {
         return;
     }
     dc->FillRect(GetClientRect(hwnd), GetSysColor(COLOR_BTNFACE));
-    const Image emblem = LoadEmblem();
+    const Rect place = Units(14, 14, 21, 20);
+    const Image emblem = IconImage(LoadIcon(kProgramIconId), place.Width());
     if (!emblem.IsNull()) {
-        const Rect place = Units(14, 14, 21, 20);
         dc->StretchBlt(place.left, place.top, place.Width(), place.Width(), emblem, 0, 0, emblem.Width(),
                        emblem.Height(), SRCCOPY);
     }

@@ -1,5 +1,6 @@
 #include "uninstall/CWQMsgDlg.h"
 
+#include "platform/ui/DisplayHost.h"
 #include "setup/controls/SkinButtons.h"
 #include "uninstall/UninstallLook.h"
 
@@ -10,7 +11,7 @@ DialogTemplate MessageTemplate() {
     DialogTemplate dialog;
     dialog.className = "CWQMsgDlg";
     dialog.rect = Rect{0, 0, 486, 272};
-    dialog.style = WS_POPUP;
+    dialog.style = WS_POPUP | WS_SYSMENU;
     return dialog;
 }
 }  // namespace
@@ -30,7 +31,7 @@ bool CWQMsgDlg::OnInitDialog() {
     CreateControls();
     const HWND owner = GetOwner();
     const bool ownerShown = owner != nullptr && IsWindow(owner) && IsWindowVisible(owner) && !IsIconic(owner);
-    CenterWindowIn(m_hWnd, ownerShown ? GetWindowRect(owner) : kDefaultWorkArea);
+    CenterWindowIn(m_hWnd, ownerShown ? GetWindowRect(owner) : GetWorkArea());
     return true;
 }
 

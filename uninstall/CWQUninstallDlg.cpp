@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/ui/DisplayHost.h"
+#include "platform/ui/Menus.h"
 #include "setup/controls/SkinButtons.h"
 #include "uninstall/CAboutDlg.h"
 #include "uninstall/CWQMsgDlg.h"
 #include "uninstall/RunUninstall.h"
 #include "uninstall/UninstallLook.h"
+#include "uninstall/UninstallStrings.h"
 
 using namespace plat;
 
@@ -16,7 +19,7 @@ DialogTemplate MainTemplate() {
     DialogTemplate dialog;
     dialog.className = "CWQUninstallDlg";
     dialog.rect = Rect{0, 0, 760, 424};
-    dialog.style = WS_POPUP | WS_VISIBLE;
+    dialog.style = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
     return dialog;
 }
 
@@ -33,20 +36,30 @@ constexpr COLORREF kTextColour = RGB(255, 255, 255);
 constexpr int32_t kBold = 700;
 }  // namespace
 
-CWQUninstallDlg::CWQUninstallDlg() : CMaskDlg(MainTemplate(), nullptr) {}
+CWQUninstallDlg::CWQUninstallDlg() : CMaskDlg(MainTemplate(), nullptr), m_hIcon(LoadIcon(kProgramIconId)) {}
 
 CWQUninstallDlg::~CWQUninstallDlg() = default;
 
 bool CWQUninstallDlg::OnInitDialog() {
+    SetWindowExStyle(m_hWnd, GetWindowExStyle(m_hWnd) | WS_EX_APPWINDOW);
     CMaskDlg::OnInitDialog();
     AppendAboutItem();
+    SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     CreateControls();
     ShowPage(kConfirmPage);
-    CenterWindowIn(m_hWnd, kDefaultWorkArea);
+    CenterWindowIn(m_hWnd, GetWorkArea());
     return true;
 }
 
-void CWQUninstallDlg::AppendAboutItem() {}
+void CWQUninstallDlg::AppendAboutItem() {
+    const std::wstring about = LoadUninstallString(IDS_ABOUTBOX);
+    HMENU menu = (GetWindowStyle(m_hWnd) & WS_SYSMENU) != 0 ? GetSystemMenu(m_hWnd, false) : nullptr;
+    if (menu != nullptr && !about.empty()) {
+        AppendMenu(menu, MF_SEPARATOR, 0);
+        AppendMenu(menu, MF_STRING, kAboutCommand, about);
+    }
+}
 
 void CWQUninstallDlg::CreateControls() {
     m_closeButton = CreateSkinButton(m_hWnd, kCloseButton, 725, 18, L"", L"", 147, 147, 147, 146, false);

@@ -11,6 +11,7 @@
 
 #include "launcher/controls/CxSkinButton.h"
 #include "platform/base/Sync.h"
+#include "platform/ui/Icons.h"
 #include "setup/controls/CWQSkinProgressControl.h"
 #include "setup/controls/CWQSkinText.h"
 #include "uninstall/CMaskDlg.h"
@@ -68,6 +69,7 @@ private:
     void OnCloseButton();
     void OnUninstall();
 
+    plat::HICON m_hIcon;
     std::unique_ptr<CxSkinButton> m_closeButton;
     std::unique_ptr<CxSkinButton> m_minimizeButton;
     std::unique_ptr<CWQSkinText> m_questionText;

@@ -7,7 +7,9 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/ui/Icons.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Region.h"
 #include "setup/controls/CWQSkinText.h"
@@ -207,7 +209,20 @@ TEST_F(UninstallWindow, ProgressFollowsTheCountsClampedToTheBar) {
     }
 }
 
-TEST_F(UninstallWindow, SystemMenuCommands) {
+TEST_F(UninstallWindow, SystemMenuCarriesTheAboutItemOnceAndItsCommandsWork) {
+    HMENU menu = GetSystemMenu(window_, false);
+    const int count = GetMenuItemCount(menu);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), CWQUninstallDlg::kAboutCommand);
+    EXPECT_EQ(GetMenuString(menu, count - 1), L"关于 WQUninstall(&A)...");
+    EXPECT_EQ(GetMenuString(menu, count - 2), L"");
+    int aboutItems = 0;
+    for (int i = 0; i < count; ++i)
+        aboutItems += GetMenuItemID(menu, i) == CWQUninstallDlg::kAboutCommand ? 1 : 0;
+    EXPECT_EQ(aboutItems, 1);
+    EXPECT_NE(GetWindowIcon(window_, ICON_BIG), nullptr);
+    EXPECT_NE(GetWindowExStyle(window_) & WS_EX_APPWINDOW, 0u);
+
     std::string aboutClass;
     std::wstring aboutTitle;
     hook_.reset();
