@@ -10,6 +10,11 @@
 
 namespace uninstall_test {
 
+// The removal's two refusals, as the user reads them.
+inline constexpr wchar_t kNotFound[] = L"Game installation not found";
+inline constexpr wchar_t kRunning[] =
+    L"The program is currently running. Please close it before uninstalling.";
+
 struct FixtureInstall {
     std::filesystem::path folder;  // the install folder, F
     std::filesystem::path launcher;

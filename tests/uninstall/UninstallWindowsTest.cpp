@@ -17,7 +17,6 @@
 #include "uninstall/CWQMsgDlg.h"
 #include "uninstall/CWQUninstallDlg.h"
 #include "uninstall/RunUninstall.h"
-#include "uninstall/UninstallStrings.h"
 
 namespace fs = std::filesystem;
 using namespace plat;
@@ -165,7 +164,7 @@ TEST_F(UninstallWindow, RefusalShowsTheBoxAndComesBackThenASecondPressRemoves) {
     ClickUninstall();  // a quick second press starts no second removal
     RunUntilIdle();
     WaitForWorker();
-    EXPECT_EQ(seen_.texts, std::vector<std::wstring>{LoadUninstallString(IDS_INSTALL_NOT_FOUND)});
+    EXPECT_EQ(seen_.texts, std::vector<std::wstring>{kNotFound});
     EXPECT_EQ(seen_.ownerEnabled, std::vector<bool>{false});
     EXPECT_EQ(ShownPage(), 0);
     EXPECT_FALSE(dialog_.IsWorkerRunning());
