@@ -1,7 +1,5 @@
 #include "setup/core/InstallFolders.h"
 
-#include <cstdlib>
-
 #include "platform/base/Files.h"
 #include "platform/base/Text.h"
 
@@ -42,8 +40,7 @@ std::wstring InstallFolderFor(const std::wstring& chosen) {
 }
 
 std::wstring DefaultInstallFolder() {
-    const char* home = std::getenv("HOME");
-    return InstallFolderFor(plat::Utf8ToWide(home != nullptr ? home : ""));
+    return InstallFolderFor(plat::Utf8ToWide(plat::GetHomeFolder()));
 }
 
 std::wstring LauncherFolderOf(const std::wstring& installFolder) {

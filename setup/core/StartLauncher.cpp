@@ -10,6 +10,7 @@ std::wstring LauncherCommandLine(const std::wstring& launcherPath) {
 
 void StartLauncher(const std::wstring& launcherPath) {
     const std::string path = plat::WideToUtf8(launcherPath);
-    // The handle goes at once: the launcher runs on after the installer has ended.
-    (void)plat::CreateProcess(plat::WideToUtf8(LauncherCommandLine(launcherPath)), plat::FolderOf(path));
+    // In a session of its own: the launcher runs on after the installer has ended.
+    (void)plat::StartDetachedProcess(plat::WideToUtf8(LauncherCommandLine(launcherPath)),
+                                     plat::FolderOf(path));
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/base/Process.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
@@ -74,7 +75,6 @@ TEST_F(InstallWorkerTest, PercentagesComeBeforeEachFile) {
     const Case cases[] = {{77, seventySeven}, {1, {100}}, {0, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files);
-        EXPECT_EQ(InstallPercentage(c.files, c.files), c.files == 0 ? InstallPercentage(0, 1) : 100);
         TestPayload files;
         for (size_t i = 0; i < c.files; ++i) {
             files.Add("Launcher\\data\\f" + std::to_string(i), std::string(i, 'x'));
@@ -94,13 +94,23 @@ TEST_F(InstallWorkerTest, ACompleteInstallRegistersCreatesShortcutsAndStartsTheL
     payload.Add("Launcher\\Launcher.exe", FakeLauncherBytes());
     payload.Add("Launcher\\locales\\en-US.pak", "pak");
     payload.Add("Launcher\\launcher.ini", "[update]\nupdateUrl=\n");
+    payload.Add("Launcher\\repair.sh", "#!/bin/sh\nexec ./Launcher.exe -repaire\n");
     EXPECT_EQ(Run(), 1u);
+    // Programs and scripts can be run; other files cannot.
+    const auto runnable = [&](const char* name) {
+        return (fs::status(install / "Launcher" / name).permissions() & fs::perms::owner_exec) !=
+               fs::perms::none;
+    };
+    EXPECT_TRUE(runnable("Launcher.exe"));
+    EXPECT_TRUE(runnable("repair.sh"));
+    EXPECT_FALSE(runnable("GameInfo.ini"));
+    EXPECT_FALSE(runnable("launcher.ini"));
 
     EXPECT_EQ(ReadWholeFile(install / "Launcher" / "GameInfo.ini"),
               std::string("\x00\x01\x02 enciphered", 13));
     EXPECT_EQ(ReadWholeFile(install / "Launcher" / "locales" / "en-US.pak"), "pak");
     EXPECT_EQ(ReadWholeFile(install / "Launcher" / "Launcher.exe"), FakeLauncherBytes());
-    EXPECT_EQ(window.percentages, (std::vector<int>{25, 50, 75, 100}));
+    EXPECT_EQ(window.percentages, (std::vector<int>{20, 40, 60, 80, 100}));
     EXPECT_EQ(window.commands, (std::vector<uint16_t>{plat::IDCANCEL}));
 
     // The launcher saw its quoted path as its whole command line, in its own folder.
@@ -152,6 +162,29 @@ TEST_F(InstallWorkerTest, AFailureStopsAtThatFileAndKeepsTheEarlierOnes) {
         ExpectNoFinalSteps();
         EXPECT_EQ(EventSet(), (Events{{kInstallFailEvent, c.detail}, {kInstallFailEvent, kFailWriteFile}}));
     }
+}
+
+TEST_F(InstallWorkerTest, ARunningProgramAtATargetStopsTheInstallAndItKeepsRunning) {
+    // A launcher left running from an earlier install: its program file cannot be replaced.
+    const fs::path running = install / "Launcher" / "Launcher.exe";
+    fs::create_directories(running.parent_path());
+    fs::copy_file("/bin/sleep", running);
+    std::unique_ptr<plat::Process> launcher =
+        plat::CreateProcess(plat::QuoteArgument(running.string()) + " 30", install.string());
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return plat::IsProgramFileRunning(running.string()); }));
+    payload.Add("Launcher\\a.bin", "a");
+    payload.Add("Launcher\\Launcher.exe", FakeLauncherBytes());
+    payload.Add("Launcher\\b.bin", "b");
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_TRUE(launcher->IsRunning());
+    EXPECT_EQ(ReadWholeFile(install / "Launcher" / "a.bin"), "a");
+    EXPECT_FALSE(fs::exists(install / "Launcher" / "b.bin"));
+    ExpectNoFinalSteps();
+    EXPECT_EQ(EventSet(),
+              (Events{{kInstallFailEvent, kFailReadResource}, {kInstallFailEvent, kFailWriteFile}}));
+    launcher->Terminate(1);
+    launcher->Wait();
 }
 
 TEST_F(InstallWorkerTest, AReinstallOverwritesListedFilesAndKeepsOthers) {

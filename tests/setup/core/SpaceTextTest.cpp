@@ -38,6 +38,7 @@ TEST(SpaceTextTest, TheFreeSpaceOfAFolderNotMadeYetIsThatOfItsNearestFolder) {
     // Other programs write meanwhile, so only the unit is compared.
     EXPECT_EQ(text.back(), GetDriveFreeSpace(sandbox).back());
     EXPECT_EQ(GetDriveFreeSpace(L""), L"");
+    EXPECT_EQ(GetDriveFreeSpace(L"C:\\Velmora"), L"");  // no drives on this platform
 }
 
 }  // namespace
