@@ -239,9 +239,10 @@ void Journey::Shot(Program program, const std::string& name) {
         area = Union(area, window.rect);
     }
     char number[8];
-    std::snprintf(number, sizeof(number), "%02d", ++shotCount_);
+    std::snprintf(number, sizeof(number), "%02d", shotCount_ + 1);
     const std::string path = config_.shotsFolder + "/" + number + "-" + name + ".png";
     if (Area(area) > 0 && screen_.Capture(area, path)) {
+        ++shotCount_;
         Say("   screenshot: " + path);
     }
 }
@@ -279,18 +280,19 @@ bool Journey::AnswerBox(Program program, bool right, const std::string& shotName
            Fail("xdotool could not click");
 }
 
-bool Journey::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) {
-    const std::string log = LauncherFolder() + "/Launch.log";
-    return WaitUntil(timeout, [&] {
-        std::ifstream in(log, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
+bool Journey::LogHas(const std::string& text) const {
+    std::ifstream in(LauncherFolder() + "/Launch.log", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find(text) != std::string::npos) {
+            return true;
         }
-        return false;
-    });
+    }
+    return false;
+}
+
+bool Journey::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) {
+    return WaitUntil(timeout, [&] { return LogHas(text); });
 }
 
 bool Journey::WaitUntilGone(Program program, std::chrono::milliseconds timeout) {
@@ -375,7 +377,8 @@ bool Journey::SelfPatchAndRelaunch() {
     if (!WaitForWindow(Program::Launcher, 60s)) {
         return false;
     }
-    Pause(500ms);
+    // The first window may last only as long as the self patch: shot at once.
+    Pause(200ms);
     Shot(Program::Launcher, "launcher-self-patch");
     const std::string launcherProgram = LauncherFolder() + "/Launcher.exe";
     if (!WaitUntil(60s, [&] { return ReadStampedVersion(launcherProgram) == kPublishedLauncherVersion; })) {
@@ -400,13 +403,15 @@ bool Journey::SelfPatchAndRelaunch() {
 
 bool Journey::ReachReady() {
     Say("== launcher: install the game, patch it to " + std::string(kNewestVersion) + ", ready");
-    if (WaitForLog("Start Install Game Page!", 60s)) {
-        Shot(Program::Launcher, "launcher-installing");
+    // A stage that is over (or skipped) by the time it is looked for gets no picture.
+    const char* ready = "LE_GamePatchNoNeed";
+    for (const auto& [stage, name] : {std::pair{"Start Install Game Page!", "launcher-installing"},
+                                      std::pair{"start game autopatch", "launcher-patching"}}) {
+        if (WaitUntil(120s, [&] { return LogHas(stage) || LogHas(ready); }) && !LogHas(ready)) {
+            Shot(Program::Launcher, name);
+        }
     }
-    if (WaitForLog("start game autopatch", 120s)) {
-        Shot(Program::Launcher, "launcher-patching");
-    }
-    if (!WaitForLog("LE_GamePatchNoNeed", 180s)) {
+    if (!WaitForLog(ready, 180s)) {
         return Fail("the launcher did not get ready (no LE_GamePatchNoNeed in Launch.log)");
     }
     Pause(1000ms);  // the pages finish loading

@@ -52,6 +52,8 @@ public:
     bool Uninstall();
 
     // Pieces for journeys with faults.
+    // Launch.log of the launcher folder holds a line with `text` (now, or within the time-out).
+    bool LogHas(const std::string& text) const;
     bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout);
     bool WaitForWindow(Program program, std::chrono::milliseconds timeout, ScreenWindow* window = nullptr);
     // Waits for a message box of the program, shoots it and clicks its right (Confirm, Exit) or
