@@ -31,6 +31,9 @@ constexpr Point kBoxRight{265 + 147 / 2, 190 + 44 / 2};
 constexpr Point kBoxLeft{95 + 147 / 2, 190 + 44 / 2};
 constexpr Point kUninstallButton{570 + 160 / 2, 336 + 48 / 2};  // uninstall, then goodbye
 
+// A launcher window shrinks to 400 x 225: enough to recognise, small enough to commit.
+constexpr int kThumbnailWidth = 400;
+
 // The launcher's two pages, which may show as windows of their own over the main window.
 bool IsPageSize(const ScreenRect& rect) {
     return rect.width == 391 && (rect.height == 225 || rect.height == 140);
@@ -244,6 +247,10 @@ void Journey::Shot(Program program, const std::string& name) {
     if (Area(area) > 0 && screen_.Capture(area, path)) {
         ++shotCount_;
         Say("   screenshot: " + path);
+        // Small copies for the README's gallery.
+        std::error_code code;
+        fs::create_directories(config_.shotsFolder + "/small", code);
+        WriteThumbnail(path, config_.shotsFolder + "/small/" + name + ".png", kThumbnailWidth);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "tools/journey/ProgramPath.h"
 #include "tools/journey/Waiting.h"
@@ -169,9 +170,14 @@ bool NginxSite::StartOnce(int port, std::string* error) {
             return false;
         }
     }
-    nginx_ = plat::CreateProcess(
-        plat::JoinCommandLine({program, "-p", state_ + "/", "-e", state_ + "/error.log", "-c", ConfigPath()}),
-        "");
+    std::vector<std::string> command = {program, "-p",        state_ + "/", "-e", state_ + "/error.log",
+                                        "-c",    ConfigPath()};
+    // nginx ends with this process even when it is killed (a test at its time-out).
+    const std::string setpriv = ProgramOnPath("setpriv");
+    if (!setpriv.empty()) {
+        command.insert(command.begin(), {setpriv, "--pdeathsig", "TERM", "--"});
+    }
+    nginx_ = plat::CreateProcess(plat::JoinCommandLine(command), "");
     if (!nginx_) {
         *error = "cannot start " + program;
         return false;
