@@ -1,5 +1,7 @@
 // The launcher's real surroundings: the platform's command line, clock and processes, the display
 // host, the procedure manager, telemetry, the shell and the main window.
+#include <cstdlib>
+
 #include "Procedure/ProcedureManager.h"
 #include "launcher/app/CWQLauncherApp.h"
 #include "launcher/pages/CWQWebClient.h"
@@ -14,6 +16,9 @@
 #include "telemetry/BiEvent.h"
 
 namespace {
+
+// Set in the environment of an unattended run.
+constexpr const char* kPressStartVariable = "VELMORA_LAUNCHER_PRESS_START";
 
 class ManagerProcedures : public ProcedureStarter {
 public:
@@ -57,6 +62,12 @@ LauncherServices RealServices(const CWQLauncherApp& app, const std::string& comm
     services.openUrl = [](const std::string& url) { return plat::OpenUrl(url); };
     services.startProcess = StartDetached;
     services.openPage = OpenPage;
+    if (std::getenv(kPressStartVariable) != nullptr) {
+        // Unattended runs (the end-to-end tests) press the start button as soon as it is enabled.
+        services.onReady = [](plat::HWND window) {
+            plat::PostMessage(window, plat::WM_COMMAND, plat::MAKEWPARAM(CWQLauncherDlg::kStartButton, 0), 0);
+        };
+    }
     services.argumentText = app.ArgumentText();
     services.commandLine = commandLine;
     return services;

@@ -256,6 +256,9 @@ void CWQLauncherDlg::EnterReady() {
     SetLabel(kLabelSpeedCaption, L"");
     SetLabel(kLabelSpeedValue, L"");
     EnableWindow(m_startButton.GetSafeHwnd(), true);
+    if (m_services.onReady) {
+        m_services.onReady(m_hWnd);
+    }
 }
 
 void CWQLauncherDlg::ProgressEvent(LauncherMode slot, double percent, const wchar_t* eventName) {

@@ -34,6 +34,8 @@ struct LauncherServices {
         startProcess;
     // Opens an embedded page at the rectangle (the window's pixels).
     std::function<void(const plat::Rect& place, const std::wstring& url, plat::HWND parent)> openPage;
+    // Called when the run has become ready for the game's start (may be empty).
+    std::function<void(plat::HWND window)> onReady;
     // The application's argument text and the process's whole command line.
     std::wstring argumentText;
     std::string commandLine;
