@@ -48,3 +48,20 @@ function(velmora_test name)
     PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT "VELMORA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
+
+# velmora_web_extension(<name> SOURCES ... [DEPS ...] [OUTPUT_DIRECTORY dir]): a module (<name>.so)
+# that WebKit loads into its web processes. Those processes are not built with the sanitizers, so
+# the module is built without them too: it may link no library of ours that is.
+function(velmora_web_extension name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  if(ARG_OUTPUT_DIRECTORY)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fno-sanitize=all)
+  target_link_options(${name} PRIVATE -fno-sanitize=all -Wl,--no-undefined)
+  velmora_warnings(${name})
+endfunction()

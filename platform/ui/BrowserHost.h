@@ -49,4 +49,18 @@ bool IsPage(HWND hwnd);
 // "//" authority part after it.
 bool IsPageUrl(const std::string& utf8Url);
 
+// The browser: WebKitGTK 4.1 in the library plat_ui_webkit, on the display host's GTK thread.
+struct BrowserSettings {
+    std::string userAgent;        // the complete user-agent text of every request
+    std::string cacheFolder;      // absolute; the browser's cache and site data
+    std::string extensionFolder;  // absolute; web-process extensions (*.so) loaded into every page
+};
+// Starts the display host when it is not running, makes the process's one web context with the
+// settings (no sandbox) and installs it as the browser backend. Accelerated compositing and the
+// DMA-BUF renderer are switched off unless the environment already chooses
+// (WEBKIT_DISABLE_COMPOSITING_MODE, WEBKIT_DISABLE_DMABUF_RENDERER), so pages draw on any X server;
+// call it before other threads read the environment. Once per process: later calls change nothing
+// and answer as the first did. False, with no backend, when there is no display.
+bool StartBrowserHost(const BrowserSettings& settings);
+
 }  // namespace plat

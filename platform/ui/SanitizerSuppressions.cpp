@@ -1,5 +1,6 @@
 // Under LeakSanitizer: fontconfig, Pango, GLib and GTK keep process-wide caches that they never
-// free; those are not leaks of ours. Linked through TextDraw.cpp and GtkDisplayHost.cpp, which
+// free, and so does WebKit, whose web context lives as long as the process; those are not leaks
+// of ours. Linked through TextDraw.cpp and GtkDisplayHost.cpp, which
 // every user of those libraries pulls in.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
@@ -17,7 +18,9 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libdbus-1.so\n"
            "leak:libatk-1.0.so\n"
            "leak:libatk-bridge-2.0.so\n"
-           "leak:libgio-2.0.so\n";
+           "leak:libgio-2.0.so\n"
+           "leak:libwebkit2gtk-4.1.so\n"
+           "leak:libjavascriptcoregtk-4.1.so\n";
 }
 #endif
 

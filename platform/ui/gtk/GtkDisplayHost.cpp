@@ -232,7 +232,18 @@ void GtkDisplayHost::Apply(const std::shared_ptr<Shown>& shown, const Snapshot& 
     gtk_widget_shape_combine_region(shown->window, shape);
     gtk_widget_input_shape_combine_region(shown->window, shape);
     if (snapshot.visible) {
+        // Views that a browser host placed in the overlay keep their own visibility
+        // (gtk_widget_set_no_show_all).
         gtk_widget_show_all(shown->window);
+        auto [first, last] = waitingForShow_.equal_range(shown->hwnd);
+        std::vector<std::function<void(GtkOverlay*)>> ready;
+        for (auto it = first; it != last; ++it) {
+            ready.push_back(std::move(it->second));
+        }
+        waitingForShow_.erase(first, last);
+        for (auto& call : ready) {
+            call(GTK_OVERLAY(shown->overlay));
+        }
         if (snapshot.iconic != shown->iconic) {
             shown->iconic = snapshot.iconic;
             snapshot.iconic ? gtk_window_iconify(window) : gtk_window_deiconify(window);
@@ -242,7 +253,21 @@ void GtkDisplayHost::Apply(const std::shared_ptr<Shown>& shown, const Snapshot& 
     }
 }
 
+GtkOverlay* GtkDisplayHost::OverlayOf(HWND topLevel) {
+    std::shared_ptr<Shown> shown = Find(topLevel);
+    return shown && shown->overlay != nullptr ? GTK_OVERLAY(shown->overlay) : nullptr;
+}
+
+void GtkDisplayHost::WhenShown(HWND topLevel, std::function<void(GtkOverlay*)> ready) {
+    if (GtkOverlay* overlay = OverlayOf(topLevel)) {
+        ready(overlay);
+        return;
+    }
+    waitingForShow_.emplace(topLevel, std::move(ready));
+}
+
 void GtkDisplayHost::Remove(HWND hwnd) {
+    waitingForShow_.erase(hwnd);
     std::shared_ptr<Shown> shown;
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -388,6 +413,10 @@ COLORREF GtkDisplayHost::ScreenPixel(Point screen) {
 
 // GtkStatusIcon is GTK 3's only notification-area icon; it is deprecated in favour of desktop
 // services that GTK 3 itself does not offer.
+
+GtkDisplayHost* CurrentGtkHost() {
+    return dynamic_cast<GtkDisplayHost*>(CurrentDisplayHost());
+}
 
 }  // namespace gtkhost
 

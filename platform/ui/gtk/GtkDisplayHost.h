@@ -46,6 +46,9 @@ public:
     // host adds its views (gtk_overlay_add_overlay, placed with margins); nullptr until the window
     // has been shown.
     GtkOverlay* OverlayOf(HWND topLevel);
+    // GTK thread only: calls `ready` with the overlay once the top-level window has been shown
+    // (at once when it has been); dropped when the window goes before.
+    void WhenShown(HWND topLevel, std::function<void(GtkOverlay*)> ready);
     COLORREF ScreenPixel(Point screen) override;
     void ShowTrayIcon(HWND owner, uint32_t id, const Image& icon, const std::wstring& tip) override;
     void RemoveTrayIcon(HWND owner, uint32_t id) override;
@@ -102,7 +105,8 @@ private:
 
     std::mutex mutex_;
     std::map<HWND, std::shared_ptr<Shown>> windows_;
-    std::map<std::pair<HWND, uint32_t>, GObject*> trayIcons_;  // GTK thread only
+    std::map<std::pair<HWND, uint32_t>, GObject*> trayIcons_;               // GTK thread only
+    std::multimap<HWND, std::function<void(GtkOverlay*)>> waitingForShow_;  // GTK thread only
 };
 
 // The installed host when it is the GTK one, else nullptr.

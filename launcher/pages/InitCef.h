@@ -1,0 +1,9 @@
+#pragma once
+// The embedded browser's start-up for the launcher's two pages, once per window process, on the
+// main thread, before the main window is made and before other threads start (it may set
+// environment variables). One web context: the user agent "launcher" for every request, cache and
+// site data in "cache" of the current folder (the launcher folder), no sandbox, and the web-process
+// extensions of the current folder (WQWebviewWindow.so, the pages' script bridge) loaded into
+// every page process. It starts the display host when that is not running. Without a display the
+// start fails: that is logged and the window runs with empty page areas.
+void InitCef();

@@ -1,0 +1,257 @@
+#include "platform/ui/webkit/WebKitBrowserBackend.h"
+
+#include <algorithm>
+
+#include "platform/ui/gtk/GtkDisplayHost.h"
+
+namespace plat::webkit {
+namespace {
+
+using gtkhost::OnGtkThread;
+
+// Who a view reports to; lives as long as the view (object data).
+struct Binding {
+    HWND page = nullptr;
+    bool popup = false;
+};
+
+const char* const kBindingKey = "velmora-page";
+const char* const kRectKey = "velmora-rect";  // a GdkRectangle: the view's place in the overlay
+
+void DeleteRect(gpointer rect) {
+    delete static_cast<GdkRectangle*>(rect);
+}
+
+Binding* BindingOf(gpointer view) {
+    return static_cast<Binding*>(g_object_get_data(G_OBJECT(view), kBindingKey));
+}
+
+void Report(gpointer view, PageEvent event) {
+    Binding* binding = BindingOf(view);
+    event.popup = binding->popup;
+    PostPageEvent(binding->page, std::move(event));
+}
+
+int MainResourceStatus(WebKitWebView* view) {
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+    WebKitURIResponse* response = resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
+    return response != nullptr ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+}
+
+}  // namespace
+
+WebKitBrowserBackend::WebKitBrowserBackend(WebKitWebContext* context, WebKitSettings* settings)
+    : context_(WEBKIT_WEB_CONTEXT(g_object_ref(context))),
+      settings_(WEBKIT_SETTINGS(g_object_ref(settings))) {}
+
+WebKitBrowserBackend::~WebKitBrowserBackend() {
+    // Installed backends live as long as the process; GTK objects are not released from here.
+}
+
+WebKitBrowserBackend::Views* WebKitBrowserBackend::Find(HWND page) {
+    auto it = pages_.find(page);
+    return it == pages_.end() ? nullptr : it->second.get();
+}
+
+void WebKitBrowserBackend::Open(HWND page, const PagePlacement& placement, const std::string& utf8Url) {
+    OnGtkThread([this, page, placement, utf8Url] {
+        auto views = std::make_unique<Views>();
+        views->page = page;
+        views->placement = placement;
+        views->url = utf8Url;
+        pages_[page] = std::move(views);
+        if (gtkhost::GtkDisplayHost* host = gtkhost::CurrentGtkHost()) {
+            host->WhenShown(placement.topLevel, [this, page](GtkOverlay* overlay) { Attach(page, overlay); });
+        }
+    });
+}
+
+void WebKitBrowserBackend::Load(HWND page, const std::string& utf8Url) {
+    OnGtkThread([this, page, utf8Url] {
+        if (Views* views = Find(page)) {
+            views->url = utf8Url;
+            if (views->view != nullptr) {
+                webkit_web_view_load_uri(views->view, utf8Url.c_str());
+            }
+        }
+    });
+}
+
+void WebKitBrowserBackend::Place(HWND page, const PagePlacement& placement) {
+    OnGtkThread([this, page, placement] {
+        if (Views* views = Find(page)) {
+            views->placement = placement;
+            ApplyPlacement(*views);
+        }
+    });
+}
+
+void WebKitBrowserBackend::Close(HWND page) {
+    OnGtkThread([this, page] {
+        auto it = pages_.find(page);
+        if (it == pages_.end()) {
+            return;
+        }
+        std::unique_ptr<Views> views = std::move(it->second);
+        pages_.erase(it);  // first, so that the pop-ups' ends report nothing
+        Destroy(*views);
+    });
+}
+
+void WebKitBrowserBackend::Attach(HWND page, GtkOverlay* overlay) {
+    Views* views = Find(page);
+    if (views == nullptr || views->view != nullptr) {
+        return;
+    }
+    views->view = NewView(page, false, nullptr);
+    g_object_ref_sink(views->view);
+    GtkWidget* widget = GTK_WIDGET(views->view);
+    // The display host shows its windows with gtk_widget_show_all; a page shows only when asked.
+    gtk_widget_set_no_show_all(widget, TRUE);
+    gtk_overlay_add_overlay(overlay, widget);
+    // The view gets exactly its rectangle, whatever size it would like.
+    g_signal_connect_object(
+        overlay, "get-child-position",
+        G_CALLBACK(+[](GtkOverlay*, GtkWidget* child, GdkRectangle* allocation, gpointer view) -> gboolean {
+            if (child != GTK_WIDGET(view)) {
+                return FALSE;
+            }
+            *allocation = *static_cast<GdkRectangle*>(g_object_get_data(G_OBJECT(view), kRectKey));
+            return TRUE;
+        }),
+        widget, GConnectFlags(0));
+    ApplyPlacement(*views);
+    PostPageEvent(page, PageEvent{});
+    webkit_web_view_load_uri(views->view, views->url.c_str());
+}
+
+void WebKitBrowserBackend::ApplyPlacement(const Views& views) {
+    if (views.view == nullptr) {
+        return;
+    }
+    GtkWidget* widget = GTK_WIDGET(views.view);
+    const Rect& rect = views.placement.rect;
+    auto* allocation =
+        new GdkRectangle{rect.left, rect.top, std::max(1, rect.Width()), std::max(1, rect.Height())};
+    g_object_set_data_full(G_OBJECT(widget), kRectKey, allocation, DeleteRect);
+    gtk_widget_queue_resize(widget);
+    if (views.placement.visible) {
+        gtk_widget_show(widget);
+    } else {
+        gtk_widget_hide(widget);
+    }
+}
+
+void WebKitBrowserBackend::Destroy(Views& views) {
+    for (GtkWidget* window : std::vector<GtkWidget*>(views.popupWindows)) {
+        gtk_widget_destroy(window);
+    }
+    if (views.view != nullptr) {
+        // The overlay may have gone with its window already; destroying twice is harmless.
+        gtk_widget_destroy(GTK_WIDGET(views.view));
+        g_object_unref(views.view);
+        views.view = nullptr;
+    }
+}
+
+WebKitWebView* WebKitBrowserBackend::NewView(HWND page, bool popup, WebKitWebView* opener) {
+    // A pop-up shares its opener's context and web process.
+    auto* view = WEBKIT_WEB_VIEW(
+        opener != nullptr
+            ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings", settings_, nullptr)
+            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings_, nullptr));
+    g_object_set_data_full(G_OBJECT(view), kBindingKey, new Binding{page, popup},
+                           [](gpointer data) { delete static_cast<Binding*>(data); });
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* self, WebKitLoadEvent load, gpointer) {
+                         if (load == WEBKIT_LOAD_FINISHED) {
+                             PageEvent event;
+                             event.kind = PageEvent::Kind::LoadEnd;
+                             event.httpStatus = MainResourceStatus(self);
+                             Report(self, std::move(event));
+                         }
+                     }),
+                     nullptr);
+    g_signal_connect(
+        view, "user-message-received",
+        G_CALLBACK(+[](WebKitWebView* self, WebKitUserMessage* message, gpointer) -> gboolean {
+            PageEvent event;
+            event.kind = PageEvent::Kind::Message;
+            event.name = webkit_user_message_get_name(message);
+            GVariant* parameters = webkit_user_message_get_parameters(message);
+            if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) {
+                event.text = g_variant_get_string(parameters, nullptr);
+            }
+            Report(self, std::move(event));
+            return TRUE;
+        }),
+        nullptr);
+    // The script closed its window (window.close()).
+    g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* self, gpointer) {
+                         Binding* binding = BindingOf(self);
+                         if (binding->popup) {
+                             gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(self)));
+                         } else {
+                             // The page window follows the view and closes it (Close).
+                             gtk_widget_hide(GTK_WIDGET(self));
+                             PageEvent event;
+                             event.kind = PageEvent::Kind::Closed;
+                             Report(self, std::move(event));
+                         }
+                     }),
+                     nullptr);
+    g_signal_connect(
+        view, "create",
+        G_CALLBACK(+[](WebKitWebView* self, WebKitNavigationAction*, gpointer data) -> GtkWidget* {
+            auto* backend = static_cast<WebKitBrowserBackend*>(data);
+            HWND owner = BindingOf(self)->page;
+            if (backend->Find(owner) == nullptr) {
+                return nullptr;
+            }
+            WebKitWebView* popup = backend->NewView(owner, true, self);
+            g_signal_connect(
+                popup, "ready-to-show", G_CALLBACK(+[](WebKitWebView* shown, gpointer backendData) {
+                    static_cast<WebKitBrowserBackend*>(backendData)->ShowPopup(BindingOf(shown)->page, shown);
+                }),
+                backend);
+            return GTK_WIDGET(popup);
+        }),
+        this);
+    return view;
+}
+
+void WebKitBrowserBackend::ShowPopup(HWND page, WebKitWebView* popup) {
+    Views* views = Find(page);
+    if (views == nullptr) {
+        return;
+    }
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GdkRectangle geometry{0, 0, 0, 0};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(popup), &geometry);
+    gtk_window_set_default_size(GTK_WINDOW(window), geometry.width > 0 ? geometry.width : 800,
+                                geometry.height > 0 ? geometry.height : 600);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(popup));
+    views->popupWindows.push_back(window);
+    struct Closing {
+        WebKitBrowserBackend* backend;
+        HWND page;
+    };
+    g_signal_connect_data(
+        window, "destroy", G_CALLBACK(+[](GtkWidget* self, gpointer data) {
+            auto* closing = static_cast<Closing*>(data);
+            Views* owner = closing->backend->Find(closing->page);
+            if (owner == nullptr) {
+                return;  // the page is closing its pop-ups itself
+            }
+            std::erase(owner->popupWindows, self);
+            PageEvent event;
+            event.kind = PageEvent::Kind::Closed;
+            event.popup = true;
+            PostPageEvent(closing->page, std::move(event));
+        }),
+        new Closing{this, page}, [](gpointer data, GClosure*) { delete static_cast<Closing*>(data); },
+        GConnectFlags(0));
+    gtk_widget_show_all(window);
+}
+
+}  // namespace plat::webkit

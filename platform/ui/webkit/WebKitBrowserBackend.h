@@ -1,0 +1,51 @@
+#pragma once
+// Internal to plat_ui_webkit: the browser backend on WebKitGTK. Every WebKit call happens on the
+// display host's GTK thread; the layer's calls only queue work for it, and what the views report
+// goes back with PostPageEvent. A page's view is placed in the overlay of its top-level window
+// once that window has been shown, and loads from then on.
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/BrowserBackend.h"
+
+namespace plat::webkit {
+
+class WebKitBrowserBackend : public BrowserBackend {
+public:
+    // Takes a reference to each (GTK thread).
+    WebKitBrowserBackend(WebKitWebContext* context, WebKitSettings* settings);
+    ~WebKitBrowserBackend() override;
+
+    void Open(HWND page, const PagePlacement& placement, const std::string& utf8Url) override;
+    void Load(HWND page, const std::string& utf8Url) override;
+    void Place(HWND page, const PagePlacement& placement) override;
+    void Close(HWND page) override;
+
+private:
+    // One page and the pop-ups it opened; GTK thread only.
+    struct Views {
+        HWND page = nullptr;
+        PagePlacement placement;
+        std::string url;
+        WebKitWebView* view = nullptr;  // a reference of ours, once placed in the overlay
+        std::vector<GtkWidget*> popupWindows;
+    };
+
+    Views* Find(HWND page);
+    void Attach(HWND page, GtkOverlay* overlay);
+    void ApplyPlacement(const Views& views);
+    void Destroy(Views& views);
+    // A view of the page (popup false) or one of its pop-ups, with the signals that report it.
+    WebKitWebView* NewView(HWND page, bool popup, WebKitWebView* opener);
+    void ShowPopup(HWND page, WebKitWebView* popup);
+
+    WebKitWebContext* const context_;
+    WebKitSettings* const settings_;
+    std::map<HWND, std::unique_ptr<Views>> pages_;  // GTK thread only
+};
+
+}  // namespace plat::webkit

@@ -1,0 +1,166 @@
+// Pages in real WebKit views on an X server (run under Xvfb): a page appears at its rectangle
+// only once the layer shows it, whatever its parent does meanwhile; what its web process says
+// reaches the page's own thread; a page that closes itself leaves the program running.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/base/Sync.h"
+#include "platform/ui/BrowserHost.h"
+#include "platform/ui/DisplayHost.h"
+#include "platform/ui/Paint.h"
+#include "tests/platform/ui/UiTestWindows.h"
+#include "tests/support/Sandbox.h"
+
+namespace plat {
+namespace {
+
+using Kind = PageEvent::Kind;
+using test::TopWindow;
+
+template <typename Condition>
+bool PumpUntil(Condition done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        RunUntilIdle();
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+LRESULT PaintRed(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        DC* dc = BeginPaint(h, ps);
+        dc->FillRect(GetClientRect(h), RGB(255, 0, 0));
+        EndPaint(h, ps);
+        return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+
+class WebKitBrowserTest : public testing::Test {
+protected:
+    void SetUp() override {
+        BrowserSettings settings;
+        settings.userAgent = "launcher";
+        settings.cacheFolder = (velmora::test::SandboxDir() / "cache").string();
+        settings.extensionFolder = VELMORA_TEST_EXTENSION_DIR;
+        ASSERT_TRUE(StartBrowserHost(settings)) << "no X display";
+        pageUrl =
+            "file://" + velmora::test::WriteSandboxFile(
+                            "page.html",
+                            "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
+                            "<script>if (location.hash == '#close') setTimeout(() => window.close(), 0);"
+                            "</script></body></html>")
+                            .string();
+    }
+
+    HWND Open(HWND parent, const Rect& rect, const std::string& url) {
+        return OpenPage(parent, rect, url, [this](HWND page, const PageEvent& event) {
+            events.push_back(event);
+            threads.push_back(CurrentThreadId());
+            (void)page;
+        });
+    }
+    bool Saw(Kind kind) const {
+        for (const auto& e : events) {
+            if (e.kind == kind) {
+                return true;
+            }
+        }
+        return false;
+    }
+    COLORREF Pixel(Point screen) { return CurrentDisplayHost()->ScreenPixel(screen); }
+
+    std::string pageUrl;
+    std::vector<PageEvent> events;
+    std::vector<uint32_t> threads;
+};
+
+TEST_F(WebKitBrowserTest, APageShowsAtItsRectangleOnlyWhenTheLayerShowsIt) {
+    TopWindow top(Rect{100, 100, 900, 700}, PaintRed);
+    HWND page = Open(top.hwnd, Rect{50, 60, 250, 210}, pageUrl);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Saw(Kind::LoadEnd) && Saw(Kind::Message); }));
+    EXPECT_EQ(events.front().kind, Kind::Created);
+
+    // The web process's message arrived on this thread, with its text.
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(threads[i], CurrentThreadId());
+        if (events[i].kind == Kind::Message) {
+            EXPECT_EQ(events[i].name, "documentLoaded");
+            EXPECT_EQ(events[i].text, pageUrl);
+        }
+    }
+
+    const Point inside{100 + 60, 100 + 70};
+    const Point corner{100 + 50, 100 + 60};
+    ASSERT_TRUE(PumpUntil([&] { return Pixel(inside) == kRed; }));
+
+    // What a modal box and the user do to the main window leaves the page hidden.
+    EnableWindow(top.hwnd, false);
+    EnableWindow(top.hwnd, true);
+    ShowWindow(top.hwnd, SW_HIDE);
+    ShowWindow(top.hwnd, SW_SHOW);
+    InvalidateRect(top.hwnd, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Pixel(inside) == kRed; }));
+    EXPECT_EQ(Pixel(corner), kRed);
+
+    ShowWindow(page, SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return Pixel(inside) == kGreen; }));
+    EXPECT_EQ(Pixel(corner), kGreen);
+    EXPECT_EQ(Pixel(Point{100 + 249, 100 + 209}), kGreen);
+    EXPECT_EQ(Pixel(Point{100 + 48, 100 + 58}), kRed);
+    EXPECT_EQ(Pixel(Point{100 + 252, 100 + 212}), kRed);
+
+    MoveWindow(page, Rect{300, 60, 500, 210});
+    ASSERT_TRUE(PumpUntil([&] { return Pixel(Point{100 + 310, 100 + 70}) == kGreen; }));
+    ASSERT_TRUE(PumpUntil([&] { return Pixel(inside) == kRed; }));
+
+    ShowWindow(page, SW_HIDE);
+    ASSERT_TRUE(PumpUntil([&] { return Pixel(Point{100 + 310, 100 + 70}) == kRed; }));
+}
+
+TEST_F(WebKitBrowserTest, APageOpenedBeforeItsParentIsShownWaitsForTheShow) {
+    WindowSpec spec;
+    spec.className = "NeverShownYet";
+    spec.rect = Rect{100, 100, 900, 700};
+    HWND top = CreateWindow(spec, PaintRed);
+    HWND page = Open(top, Rect{50, 60, 250, 210}, pageUrl);
+    ShowWindow(page, SW_SHOW);
+    Pixel(Point{0, 0});  // a round trip through the browser's thread: the page's request is in
+    RunUntilIdle();
+    EXPECT_TRUE(events.empty()) << "no view before the parent shows";
+
+    ShowWindow(top, SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return Saw(Kind::LoadEnd); }));
+    EXPECT_EQ(events.front().kind, Kind::Created);
+    ASSERT_TRUE(PumpUntil([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+    DestroyWindow(top);
+}
+
+TEST_F(WebKitBrowserTest, APageThatClosesItselfLeavesTheProgramRunning) {
+    TopWindow top(Rect{100, 100, 900, 700}, PaintRed);
+    HWND page = Open(top.hwnd, Rect{50, 60, 250, 210}, pageUrl + "#close");
+    ShowWindow(page, SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return Saw(Kind::Closed); }));
+    EXPECT_FALSE(IsWindow(page));
+    EXPECT_TRUE(IsWindow(top.hwnd));
+
+    // The display host and the browser still serve: a new page opens and shows.
+    HWND next = Open(top.hwnd, Rect{300, 60, 500, 210}, pageUrl);
+    ShowWindow(next, SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return Pixel(Point{100 + 310, 100 + 70}) == kGreen; }));
+    EXPECT_EQ(Pixel(Point{100 + 60, 100 + 70}), kRed);
+}
+
+}  // namespace
+}  // namespace plat
