@@ -89,20 +89,15 @@ bool HasDriveLetter(const std::string& path) {
 }
 
 std::string ToNativePath(const std::string& windowsPath) {
-    if (HasDriveLetter(windowsPath)) {
-        // Below a folder of /proc, where nothing can be made even by root: every call on it then
-        // fails as "path not found" without touching the current folder.
-        std::string rest = windowsPath;
-        for (char& c : rest) {
-            if (c == '\\')
-                c = '/';
-        }
-        return kNoDrivesRoot + rest;
-    }
     std::string path = windowsPath;
     for (char& c : path) {
         if (c == '\\')
             c = '/';
+    }
+    if (HasDriveLetter(path)) {
+        // Below a folder of /proc, where nothing can be made even by root: every call on it then
+        // fails as "path not found" without touching the current folder.
+        return kNoDrivesRoot + path;
     }
     if (path.empty() || path.size() >= PATH_MAX)
         return path;

@@ -47,6 +47,33 @@ const Resource* FindResource(uint32_t id, const std::string& type) {
     return nullptr;
 }
 
+std::vector<const Resource*> FindResources(uint32_t id, const std::string& type) {
+    std::vector<const Resource*> found;
+    {
+        std::lock_guard<std::mutex> lock(IndexMutex());
+        for (const IndexedResource& entry : Index()) {
+            if (entry.id == id && EqualsIgnoreCaseAscii(entry.type, type))
+                found.push_back(&entry.resource);
+        }
+    }
+    if (found.empty())
+        SetLastError(kErrorResourceNameNotFound);
+    return found;
+}
+
+int LoadString(uint32_t id, std::wstring& text) {
+    text.clear();
+    const Resource* resource = FindResource(id, "STRING");
+    if (resource == nullptr)
+        resource = FindResource(id, "6");
+    if (resource == nullptr)
+        return 0;
+    text = Utf8ToWide(std::string_view(static_cast<const char*>(resource->data), resource->size));
+    if (text.empty())
+        SetLastError(kErrorResourceNameNotFound);  // Win32 has no empty strings either
+    return static_cast<int>(text.size());
+}
+
 const void* LoadResource(const Resource* resource) {
     if (resource == nullptr) {
         SetLastError(kErrorInvalidHandle);

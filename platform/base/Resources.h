@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -21,5 +22,12 @@ struct Resource {
 const Resource* FindResource(uint32_t id, const std::string& type);
 const void* LoadResource(const Resource* resource);
 size_t SizeofResource(const Resource* resource);
+// Every resource of the type with the id, in link order (an icon group of several pictures);
+// empty, with the last error 1814, when there is none.
+std::vector<const Resource*> FindResources(uint32_t id, const std::string& type);
+
+// A string resource: type "STRING" (or "6"), one per id, UTF-8 text. Returns the text's length in
+// UTF-16 units; 0 and the last error 1814 when there is no such string.
+int LoadString(uint32_t id, std::wstring& text);
 
 }  // namespace plat

@@ -8,7 +8,9 @@
 //   DC, lParam the control; the answer a const Brush*, 0 for the face colour); the parent may set
 //   the text colour, background mode and font on the DC. SS_CENTER, SS_RIGHT, SS_CENTERIMAGE
 //   (vertical centring) and SS_ENDELLIPSIS choose the layout; other text wraps at words. Without
-//   SS_NOTIFY it answers WM_NCHITTEST with HTTRANSPARENT, so clicks reach the parent.
+//   SS_NOTIFY it answers WM_NCHITTEST with HTTRANSPARENT, so clicks reach the parent; with it, a
+//   left press sends WM_COMMAND (low 16 bits of the id, STN_CLICKED; a double click STN_DBLCLK)
+//   with the control's handle to the parent.
 // Button ("BUTTON"): a left press takes the focus and the capture and shows the pushed state,
 //   which follows the mouse in and out; a release inside sends WM_COMMAND (low 16 bits of the id,
 //   BN_CLICKED) with the button's handle to the parent; so does the space key (press, release).

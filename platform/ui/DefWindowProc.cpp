@@ -1,4 +1,6 @@
 #include "platform/ui/DisplayHost.h"
+#include "platform/ui/Icons.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Region.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowCore.h"
@@ -21,11 +23,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 case SC_RESTORE:
                     ShowWindow(hwnd, SW_RESTORE);
                     break;
+                case SC_KEYMENU: {
+                    const Rect r = GetWindowRect(GetTopLevel(hwnd));
+                    TrackSystemMenu(hwnd, Point{r.left, r.top});
+                    break;
+                }
             }
             return 0;
         case WM_SYSKEYDOWN:
             if (wParam == VK_F4 && (lParam & kKeyAltDown) != 0) {
                 SendMessage(GetTopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+            } else if (wParam == VK_SPACE && (lParam & kKeyAltDown) != 0) {
+                SendMessage(GetTopLevel(hwnd), WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
             }
             return 0;
         case WM_NCHITTEST: {
@@ -47,6 +56,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 }
             }
             return 0;
+        case WM_SETICON:
+            return reinterpret_cast<LRESULT>(
+                icons::StoreWindowIcon(hwnd, wParam, reinterpret_cast<HICON>(lParam)));
         case WM_SETTEXT:
             return core::StoreWindowText(hwnd, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L"")
                        ? 1

@@ -53,11 +53,33 @@ public:
     // `done(0)` when the menu was dismissed.
     virtual void PopupMenu(Point screen, const std::vector<MenuEntry>& entries,
                            std::function<void(uint32_t id)> done) = 0;
+
+    // Read from the display server on the host's thread (the caller waits); false when unknown.
+    // The screen's work area (without the desktop's panels), and where the pointer is.
+    virtual bool WorkArea(Rect& area) {
+        (void)area;
+        return false;
+    }
+    virtual bool PointerPosition(Point& screen) {
+        (void)screen;
+        return false;
+    }
+    // Whether a notification area shows the tray icon (TrayIcon.h); a host without one says false.
+    virtual bool TrayIconShown(HWND owner, uint32_t id) {
+        (void)owner;
+        (void)id;
+        return true;
+    }
 };
 
 // Installs the host (nullptr removes and shuts down the current one).
 void InstallDisplayHost(std::unique_ptr<DisplayHost> host);
 DisplayHost* CurrentDisplayHost();
+
+// The screen's work area (SystemParametersInfo SPI_GETWORKAREA): the display host's, else the
+// fixed 1920 x 1080 screen that windows are laid out on without a display.
+Rect GetWorkArea();
+inline constexpr Rect kScreenWithoutDisplay{0, 0, 1920, 1080};
 
 // In the library plat_ui_gtk, which programs that show windows link (the rest of the layer needs
 // no GTK): starts the GTK host (X11) on a thread of its own when a display is reachable, and installs it;

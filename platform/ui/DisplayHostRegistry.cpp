@@ -41,4 +41,12 @@ DisplayHost* CurrentDisplayHost() {
     return g_host.get();
 }
 
+Rect GetWorkArea() {
+    Rect area;
+    if (DisplayHost* host = CurrentDisplayHost(); host != nullptr && host->WorkArea(area)) {
+        return area;
+    }
+    return kScreenWithoutDisplay;
+}
+
 }  // namespace plat

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "platform/base/Resources.h"
+#include "platform/ui/BmpFileHeader.h"
 #include "platform/ui/Image.h"
 
 namespace plat {
-namespace {
 
 // A bitmap resource may hold the bitmap without its 14-byte file header, as Windows keeps them.
-std::vector<unsigned char> WithBmpFileHeader(const unsigned char* data, size_t size) {
+std::vector<unsigned char> detail::WithBmpFileHeader(const unsigned char* data, size_t size) {
     std::vector<unsigned char> out;
     if (size < 40) {
         return out;
@@ -36,8 +36,6 @@ std::vector<unsigned char> WithBmpFileHeader(const unsigned char* data, size_t s
     return out;
 }
 
-}  // namespace
-
 Image Image::LoadResource(uint32_t id) {
     for (const char* type : {"BITMAP", "2", "PNG"}) {
         const Resource* resource = FindResource(id, type);
@@ -49,7 +47,7 @@ Image Image::LoadResource(uint32_t id) {
         if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
             return Decode(bytes, size);
         }
-        std::vector<unsigned char> withHeader = WithBmpFileHeader(bytes, size);
+        std::vector<unsigned char> withHeader = detail::WithBmpFileHeader(bytes, size);
         return withHeader.empty() ? Decode(bytes, size) : Decode(withHeader.data(), withHeader.size());
     }
     return Image();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/base/Clock.h"
+#include "platform/ui/DisplayHost.h"
 #include "platform/ui/Region.h"
 #include "platform/ui/WindowCore.h"
 
@@ -247,6 +248,10 @@ bool PostMouseInputAtScreen(Point screen, MouseAction action) {
 }
 
 Point GetCursorPos() {
+    Point pointer;
+    if (DisplayHost* host = CurrentDisplayHost(); host != nullptr && host->PointerPosition(pointer)) {
+        return pointer;
+    }
     return g_cursor.load();
 }
 

@@ -24,7 +24,9 @@ bool PostKeyPress(HWND hwnd, WPARAM virtualKey, bool alt = false);
 // Mouse input at a screen point, for the top-level window that WindowFromPoint finds there.
 bool PostMouseInputAtScreen(Point screen, MouseAction action);
 
-// The screen point of the last mouse input taken from a queue.
+// Where the pointer is: as the display host reads it from the display server (also when it is
+// over no window of ours, as for a tray icon's click), else the screen point of the last mouse
+// input taken from a queue.
 Point GetCursorPos();
 // Cancels a TrackMouseLeave; false when none was armed.
 bool CancelMouseLeave(HWND hwnd);

@@ -30,6 +30,7 @@ enum : UINT {
     WM_SETCURSOR = 0x0020,
     WM_DRAWITEM = 0x002B,
     WM_COPYDATA = 0x004A,
+    WM_SETICON = 0x0080,
     WM_NCDESTROY = 0x0082,
     WM_NCHITTEST = 0x0084,
     WM_NCLBUTTONDOWN = 0x00A1,
@@ -62,6 +63,7 @@ inline constexpr LRESULT HTCLIENT = 1;
 inline constexpr LRESULT HTCAPTION = 2;
 // WM_SYSCOMMAND values.
 inline constexpr WPARAM SC_MINIMIZE = 0xF020;
+inline constexpr WPARAM SC_KEYMENU = 0xF100;  // Alt+Space: the system menu
 inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr WPARAM SC_RESTORE = 0xF120;
 
@@ -73,6 +75,13 @@ inline constexpr uint32_t WS_DISABLED = 0x08000000;
 inline constexpr uint32_t WS_VISIBLE = 0x10000000;
 inline constexpr uint32_t WS_CHILD = 0x40000000;
 inline constexpr uint32_t WS_POPUP = 0x80000000;
+inline constexpr uint32_t WS_SYSMENU = 0x00080000;
+// Extended styles (GetWindowExStyle).
+inline constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
+inline constexpr uint32_t WS_EX_APPWINDOW = 0x00040000;
+// WM_SETICON wParam: which of the window's two icons.
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
 
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;
@@ -123,6 +132,9 @@ inline constexpr uint32_t SS_RIGHT = 0x2;
 inline constexpr uint32_t SS_NOTIFY = 0x100;
 inline constexpr uint32_t SS_CENTERIMAGE = 0x200;
 inline constexpr uint32_t SS_ENDELLIPSIS = 0x4000;
+// Notification codes of a static control with SS_NOTIFY (high word of WM_COMMAND's wParam).
+inline constexpr uint16_t STN_CLICKED = 0;
+inline constexpr uint16_t STN_DBLCLK = 1;
 // Progress bar messages and style.
 enum : UINT {
     PBM_SETRANGE = WM_USER + 1,  // lParam: low word minimum, high word maximum

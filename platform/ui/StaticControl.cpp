@@ -56,6 +56,17 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             Paint(hwnd);
             return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            // A label with the notify style tells its parent of clicks, as a button does.
+            if ((GetWindowStyle(hwnd) & SS_NOTIFY) != 0) {
+                if (HWND parent = GetParent(hwnd)) {
+                    const uint16_t code = message == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK;
+                    SendMessage(parent, WM_COMMAND, MAKEWPARAM(LOWORD(GetDlgCtrlID(hwnd)), code),
+                                reinterpret_cast<LPARAM>(hwnd));
+                }
+            }
+            return 0;
         case WM_NCHITTEST:
             if ((GetWindowStyle(hwnd) & SS_NOTIFY) == 0) {
                 return HTTRANSPARENT;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/base/Text.h"
 #include "platform/ui/DisplayHost.h"
@@ -63,6 +64,35 @@ bool DeleteTrayIcon(HWND owner, uint32_t id) {
 bool HasTrayIcon(HWND owner, uint32_t id) {
     std::lock_guard<std::mutex> guard(g_mutex);
     return g_icons.count(std::make_pair(owner, id)) != 0;
+}
+
+bool IsTrayIconShown(HWND owner, uint32_t id) {
+    if (!HasTrayIcon(owner, id)) {
+        return false;
+    }
+    DisplayHost* host = CurrentDisplayHost();
+    return host == nullptr || host->TrayIconShown(owner, id);
+}
+
+bool tray::HideMinimizesInstead(HWND window) {
+    if (GetParent(window) != nullptr) {
+        return false;
+    }
+    std::vector<uint32_t> ids;
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        for (const auto& [key, data] : g_icons) {
+            if (key.first == window) {
+                ids.push_back(key.second);
+            }
+        }
+    }
+    for (uint32_t id : ids) {
+        if (IsTrayIconShown(window, id)) {
+            return false;
+        }
+    }
+    return !ids.empty();
 }
 
 bool ClickTrayIcon(HWND owner, uint32_t id, UINT mouseMessage) {

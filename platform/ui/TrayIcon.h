@@ -27,5 +27,14 @@ bool DeleteTrayIcon(HWND owner, uint32_t id);
 bool HasTrayIcon(HWND owner, uint32_t id);
 // Posts the icon's callback message for a mouse action on it; false when there is no such icon.
 bool ClickTrayIcon(HWND owner, uint32_t id, UINT mouseMessage);
+// Whether the desktop shows the icon: the display host's answer (a notification area embeds it);
+// true without a host (tests click it with ClickTrayIcon); false when there is no such icon.
+bool IsTrayIconShown(HWND owner, uint32_t id);
+
+namespace tray {
+// For ShowWindow: hiding a top-level window that owns a tray icon which nothing shows would leave
+// the user no way back, so SW_HIDE minimises such a window instead.
+bool HideMinimizesInstead(HWND window);
+}  // namespace tray
 
 }  // namespace plat

@@ -182,6 +182,7 @@ bool core::StoreWindowText(HWND hwnd, const std::wstring& text) {
         record->title = text;
     }
     InvalidateRect(hwnd, nullptr);
+    observer::Notify(hwnd, observer::Change::TitleChanged);  // a top-level title shows on the task bar
     return true;
 }
 
@@ -199,6 +200,28 @@ void SetWindowStyle(HWND hwnd, uint32_t style) {
     if (WindowRecord* record = Core::Get().Find(hwnd)) {
         record->style = style & ~(WS_VISIBLE | WS_DISABLED);
     }
+}
+
+uint32_t GetWindowExStyle(HWND hwnd) {
+    std::lock_guard<std::mutex> guard(Core::Get().mutex);
+    WindowRecord* record = Core::Get().Find(hwnd);
+    return record ? record->exStyle : 0;
+}
+
+void SetWindowExStyle(HWND hwnd, uint32_t exStyle) {
+    {
+        std::lock_guard<std::mutex> guard(Core::Get().mutex);
+        WindowRecord* record = Core::Get().Find(hwnd);
+        if (record == nullptr || record->exStyle == exStyle) {
+            return;
+        }
+        const bool nowTopmost = (exStyle & WS_EX_TOPMOST) != 0 && (record->exStyle & WS_EX_TOPMOST) == 0;
+        record->exStyle = exStyle;
+        if (nowTopmost && record->parent == nullptr) {
+            core::RaiseTopLevelLocked(hwnd);
+        }
+    }
+    observer::Notify(hwnd, observer::Change::StyleChanged);
 }
 
 uint32_t GetDlgCtrlID(HWND hwnd) {

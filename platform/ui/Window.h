@@ -67,14 +67,19 @@ bool SetWindowText(HWND hwnd, const std::wstring& text);
 // the other bits only (use ShowWindow and EnableWindow for those two).
 uint32_t GetWindowStyle(HWND hwnd);
 void SetWindowStyle(HWND hwnd, uint32_t style);
+// Extended style bits: WS_EX_TOPMOST keeps a top-level window above the others, on the screen and
+// in WindowFromPoint, without raising it among its siblings later; other bits are only kept.
+uint32_t GetWindowExStyle(HWND hwnd);
+void SetWindowExStyle(HWND hwnd, uint32_t exStyle);
 uint32_t GetDlgCtrlID(HWND hwnd);
 // The direct child with the control id, or nullptr.
 HWND GetDlgItem(HWND parent, uint32_t controlId);
 
 // The default answers: WM_CLOSE destroys the window; WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE,
-// SC_MINIMIZE and SC_RESTORE minimise and restore; Alt+F4 (WM_SYSKEYDOWN) sends SC_CLOSE to the
-// top-level window; WM_NCHITTEST answers HTCLIENT inside the window's region, else HTNOWHERE;
-// WM_NCLBUTTONDOWN on HTCAPTION lets the display host drag the top-level window; WM_CTLCOLORSTATIC
+// SC_MINIMIZE and SC_RESTORE minimise and restore, SC_KEYMENU shows the system menu (Menus.h);
+// Alt+F4 (WM_SYSKEYDOWN) sends SC_CLOSE and Alt+Space SC_KEYMENU to the top-level window;
+// WM_SETICON stores the icon (Icons.h); WM_NCHITTEST answers HTCLIENT inside the window's region, else
+// HTNOWHERE; WM_NCLBUTTONDOWN on HTCAPTION lets the display host drag the top-level window; WM_CTLCOLORSTATIC
 // answers 0 (no brush); WM_SETTEXT stores the text; everything else 0.
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

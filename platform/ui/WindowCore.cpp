@@ -159,4 +159,21 @@ std::vector<HWND> Core::ForgetThreadLocked(uint32_t threadId) {
     return owned;
 }
 
+void RaiseTopLevelLocked(HWND hwnd) {
+    Core& core = Core::Get();
+    std::vector<HWND>& order = core.TopLevelOrder();
+    std::erase(order, hwnd);
+    WindowRecord* record = core.Find(hwnd);
+    auto at = order.begin();
+    if (record == nullptr || (record->exStyle & WS_EX_TOPMOST) == 0) {
+        while (at != order.end()) {
+            WindowRecord* other = core.Find(*at);
+            if (other == nullptr || (other->exStyle & WS_EX_TOPMOST) == 0)
+                break;
+            ++at;
+        }
+    }
+    order.insert(at, hwnd);
+}
+
 }  // namespace plat::core

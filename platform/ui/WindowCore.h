@@ -75,6 +75,7 @@ struct WindowRecord {
     bool destroying = false;
     uint32_t controlId = 0;
     uint32_t style = 0;  // without WS_VISIBLE and WS_DISABLED, which `visible` and `enabled` hold
+    uint32_t exStyle = 0;
     uint32_t threadId = 0;
     std::shared_ptr<WindowProc> proc;
     void* userData = nullptr;
@@ -128,6 +129,9 @@ private:
 // Marks the area (client pixels) of the window to be painted, and the children it covers, as a
 // parent without clipped children paints over them. Lock held.
 void InvalidateLocked(WindowRecord* record, const Rect& area);
+
+// Puts a top-level window first in the z-order, below the topmost ones unless it is one. Lock held.
+void RaiseTopLevelLocked(HWND hwnd);
 
 // Wakes the queue's thread to look at its queue again. Lock held.
 inline void Wake(ThreadQueue& queue) {

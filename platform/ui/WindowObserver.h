@@ -17,6 +17,9 @@ enum class Change {
     Painted,        // the window's image has new pixels
     RegionChanged,  // its shape
     Enabled,
+    TitleChanged,  // SetWindowText
+    IconChanged,   // WM_SETICON
+    StyleChanged,  // the extended style (topmost)
     Destroying,
     Destroyed,
 };

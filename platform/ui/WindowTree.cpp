@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Region.h"
+#include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowCore.h"
 #include "platform/ui/WindowObserver.h"
 
@@ -167,6 +168,9 @@ Point ScreenToClient(HWND hwnd, Point p) {
 }
 
 bool ShowWindow(HWND hwnd, int command) {
+    if (command == SW_HIDE && tray::HideMinimizesInstead(hwnd)) {
+        command = SW_MINIMIZE;
+    }
     bool wasVisible = false;
     bool show = command != SW_HIDE;
     bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED;
@@ -201,9 +205,7 @@ bool ShowWindow(HWND hwnd, int command) {
             record->minimized = minimized;
         }
         if (show && record->parent == nullptr && !wasVisible) {
-            auto& order = C().TopLevelOrder();
-            std::erase(order, hwnd);
-            order.insert(order.begin(), hwnd);
+            core::RaiseTopLevelLocked(hwnd);
         }
     }
     if (show && (!wasVisible || changedIcon)) {
@@ -283,12 +285,12 @@ bool BringWindowToTop(HWND hwnd) {
         if (record == nullptr) {
             return false;
         }
-        std::vector<HWND>* siblings = &C().TopLevelOrder();
         if (WindowRecord* parent = C().Find(record->parent)) {
-            siblings = &parent->children;
+            std::erase(parent->children, hwnd);
+            parent->children.insert(parent->children.begin(), hwnd);
+        } else {
+            core::RaiseTopLevelLocked(hwnd);
         }
-        std::erase(*siblings, hwnd);
-        siblings->insert(siblings->begin(), hwnd);
     }
     if (IsTopLevel(hwnd)) {
         observer::Notify(hwnd, observer::Change::Shown);

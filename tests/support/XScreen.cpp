@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,40 @@ plat::Image CaptureArea(int x, int y, int width, int height, bool wholeScreen) {
     return image;
 }
 
+// The property's items (32-bit items arrive as longs); empty when the window has none.
+std::vector<unsigned long> LongProperty(Display* display, Window window, const char* name) {
+    std::vector<unsigned long> items;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        auto* values = reinterpret_cast<unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr)
+        XFree(data);
+    return items;
+}
+
+std::string TextProperty(Display* display, Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 16, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 8) {
+        text.assign(reinterpret_cast<char*>(data), count);
+    }
+    if (data != nullptr)
+        XFree(data);
+    return text;
+}
+
 // Runs xdotool with these arguments (looked up on PATH, no shell) and waits for it.
 bool RunXdotool(const std::vector<std::string>& arguments) {
     std::vector<std::string> texts{"xdotool"};
@@ -98,6 +133,44 @@ bool SaveScreenPng(const std::string& path) {
 plat::COLORREF ScreenPixel(int x, int y) {
     plat::Image image = CaptureArea(x, y, 1, 1, false);
     return image.IsNull() ? plat::CLR_INVALID : image.GetPixel(0, 0);
+}
+
+std::vector<ScreenWindow> MappedTopLevelWindows() {
+    std::vector<ScreenWindow> windows;
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display)
+        return windows;
+    Window root = DefaultRootWindow(display.get());
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display.get(), root, &rootReturn, &parent, &children, &count) == 0)
+        return windows;
+    const Atom above = XInternAtom(display.get(), "_NET_WM_STATE_ABOVE", False);
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display.get(), children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable)
+            continue;
+        ScreenWindow window;
+        window.id = children[i];
+        window.title = TextProperty(display.get(), children[i], "_NET_WM_NAME");
+        // _NET_WM_ICON: width, height, then width * height pixels, for each picture.
+        std::vector<unsigned long> icon = LongProperty(display.get(), children[i], "_NET_WM_ICON");
+        for (size_t at = 0; at + 2 <= icon.size();) {
+            const unsigned long width = icon[at], height = icon[at + 1];
+            window.largestIconWidth = std::max(window.largestIconWidth, static_cast<int>(width));
+            at += 2 + width * height;
+        }
+        std::vector<unsigned long> transient = LongProperty(display.get(), children[i], "WM_TRANSIENT_FOR");
+        window.transientFor = transient.empty() ? 0 : transient[0];
+        for (unsigned long state : LongProperty(display.get(), children[i], "_NET_WM_STATE"))
+            window.keptAbove = window.keptAbove || state == above;
+        windows.push_back(window);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return windows;
 }
 
 bool MovePointer(int x, int y) {

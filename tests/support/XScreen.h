@@ -3,6 +3,7 @@
 // the root window, one pixel of it, and pointer moves and clicks through `xdotool`. Without a
 // display every call fails (null image, CLR_INVALID, false).
 #include <string>
+#include <vector>
 
 #include "platform/ui/Image.h"
 
@@ -14,6 +15,17 @@ plat::Image CaptureScreen();
 bool SaveScreenPng(const std::string& path);
 // The colour of one screen pixel; CLR_INVALID outside the screen.
 plat::COLORREF ScreenPixel(int x, int y);
+
+// What the X server holds of each top-level window a program mapped (without a window manager
+// they are the root window's children): its title and what it tells a window manager.
+struct ScreenWindow {
+    unsigned long id = 0;
+    std::string title;               // _NET_WM_NAME
+    int largestIconWidth = 0;        // of the pictures in _NET_WM_ICON; 0 without icon
+    unsigned long transientFor = 0;  // WM_TRANSIENT_FOR: the window it is kept above
+    bool keptAbove = false;          // _NET_WM_STATE holds _NET_WM_STATE_ABOVE
+};
+std::vector<ScreenWindow> MappedTopLevelWindows();
 
 // The pointer to (x, y) of the screen; a press and release of `button` (1 left, 3 right) there.
 // Each waits for xdotool to finish; true when it succeeded.

@@ -105,6 +105,7 @@ void GtkDisplayHost::OnWindowChange(HWND hwnd, observer::Change change) {
     snapshot.visible = IsWindowVisible(hwnd);
     snapshot.iconic = IsIconic(hwnd);
     snapshot.shaped = GetWindowRegion(hwnd, snapshot.shape);
+    snapshot.hints = HintsOf(hwnd);
     if (!snapshot.visible && !Find(hwnd)) {
         return;
     }
@@ -231,6 +232,7 @@ void GtkDisplayHost::Apply(const std::shared_ptr<Shown>& shown, const Snapshot& 
     auto* shape = snapshot.shaped ? static_cast<cairo_region_t*>(snapshot.shape.Native()) : nullptr;
     gtk_widget_shape_combine_region(shown->window, shape);
     gtk_widget_input_shape_combine_region(shown->window, shape);
+    ApplyHints(shown, snapshot.hints);
     if (snapshot.visible) {
         // Views that a browser host placed in the overlay keep their own visibility
         // (gtk_widget_set_no_show_all).

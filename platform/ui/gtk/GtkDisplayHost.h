@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/DisplayHost.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Region.h"
 
 namespace plat::gtkhost {
@@ -55,6 +56,19 @@ public:
     void ChooseFolder(HWND owner, std::function<void(bool, const std::string&)> done) override;
     void PopupMenu(Point screen, const std::vector<MenuEntry>& entries,
                    std::function<void(uint32_t)> done) override;
+    bool WorkArea(Rect& area) override;
+    bool PointerPosition(Point& screen) override;
+    bool TrayIconShown(HWND owner, uint32_t id) override;
+
+    // What the window manager is told of a top-level window (GtkWindowHints.cpp).
+    struct Hints {
+        std::string title;
+        HICON bigIcon = nullptr;  // loaded icons live as long as the program
+        HICON smallIcon = nullptr;
+        bool topmost = false;
+        HWND owner = nullptr;  // the top-level window a box is kept above
+    };
+    static Hints HintsOf(HWND hwnd);
 
 private:
     // What the host keeps of one top-level window. `pixels` is shared with the GTK thread under
@@ -71,6 +85,7 @@ private:
         bool iconic = false;
         guint32 pressTime = 0;
         int pressRootX = 0, pressRootY = 0;
+        std::pair<HICON, HICON> appliedIcons{nullptr, nullptr};  // big, small
         ~Shown() {
             if (pixels != nullptr) {
                 cairo_surface_destroy(pixels);
@@ -83,6 +98,7 @@ private:
         bool iconic = false;
         bool shaped = false;
         Region shape;
+        Hints hints;
     };
 
     std::shared_ptr<Shown> Find(HWND hwnd) {
@@ -102,6 +118,7 @@ private:
     void Apply(const std::shared_ptr<Shown>& shown, const Snapshot& snapshot);  // GTK thread
     void Remove(HWND hwnd);                                                     // GTK thread
     void CreateWidgets(const std::shared_ptr<Shown>& shown);                    // GTK thread
+    void ApplyHints(const std::shared_ptr<Shown>& shown, const Hints& hints);   // GTK thread
 
     std::mutex mutex_;
     std::map<HWND, std::shared_ptr<Shown>> windows_;

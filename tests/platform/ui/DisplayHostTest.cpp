@@ -17,21 +17,8 @@
 namespace plat {
 namespace {
 
+using test::PumpUntil;
 using test::TopWindow;
-
-// Pumps the calling thread's messages until `done` or five seconds have passed.
-template <typename Condition>
-bool PumpUntil(Condition done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-        RunUntilIdle();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 LRESULT PaintRed(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_PAINT) {

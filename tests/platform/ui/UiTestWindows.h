@@ -1,7 +1,9 @@
 #pragma once
-// Small helpers for the window tests: a top-level window whose procedure a test fills in, and a
-// record of the WM_COMMAND notifications its parent received.
+// Small helpers for the window tests: a top-level window whose procedure a test fills in, a
+// record of the WM_COMMAND notifications its parent received, and a bounded wait.
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/Controls.h"
@@ -45,5 +47,20 @@ public:
     HWND hwnd = nullptr;
     std::vector<Command> commands;
 };
+
+// Pumps the calling thread's messages until `done` or five seconds have passed (for what another
+// thread, such as the display host's, does meanwhile).
+template <typename Condition>
+bool PumpUntil(Condition done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        RunUntilIdle();
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 }  // namespace plat::test

@@ -1,0 +1,105 @@
+#include "setup/controls/CWQSkinProgressControl.h"
+
+#include <cstdlib>
+
+#include "platform/base/Sync.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/Region.h"
+
+using namespace plat;
+
+CWQSkinProgressControl::~CWQSkinProgressControl() {
+    if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
+        SetWindowUserData(m_hWnd, nullptr);
+        if (GetWindowThreadId(m_hWnd) == CurrentThreadId()) {
+            DestroyWindow(m_hWnd);
+        }
+    }
+}
+
+bool CWQSkinProgressControl::Create(HWND parent, uint32_t id, const Rect& rect, uint32_t style) {
+    m_hWnd = CreateControl(parent, kProgressClass, L"", id, rect, style, Dispatch, this);
+    return m_hWnd != nullptr;
+}
+
+LRESULT CWQSkinProgressControl::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<CWQSkinProgressControl*>(GetWindowUserData(hwnd));
+    if (self != nullptr) {
+        switch (message) {
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_PAINT:
+                if (!self->m_background.IsNull() && !self->m_fill.IsNull()) {
+                    self->OnPaint();
+                    return 0;
+                }
+                break;
+            case WM_NCDESTROY:
+                self->m_hWnd = nullptr;
+                break;
+            default:
+                break;
+        }
+    }
+    return ProgressProc(hwnd, message, wParam, lParam);
+}
+
+void CWQSkinProgressControl::LoadSkin() {
+    m_fill = Image();
+    m_background = Image();
+    m_shape = Image();
+    m_fill = Image::LoadResource(m_skin.fill);
+    m_background = Image::LoadResource(m_skin.background);
+    m_shape = Image::LoadResource(m_skin.shape);
+    if (!m_shape.IsNull() && m_hWnd != nullptr) {
+        const Region outline = Region::FromMask(m_shape);
+        SetWindowRegion(m_hWnd, &outline, true);
+    }
+}
+
+Size CWQSkinProgressControl::ShapeSize() const {
+    return m_shape.IsNull() ? Size{} : Size{m_shape.Width(), m_shape.Height()};
+}
+
+void CWQSkinProgressControl::SetRange(int32_t upper) {
+    m_lower = 0;
+    m_upper = upper;
+    m_span = std::abs(upper);
+    if (m_span == 0) {
+        m_span = 1;
+    }
+    if (m_hWnd != nullptr) {
+        SendMessage(m_hWnd, PBM_SETRANGE, 0, MAKELPARAM(0, upper & 0xFFFF));
+    }
+}
+
+void CWQSkinProgressControl::SetPos(int32_t position) {
+    if (position < m_lower) {
+        position = m_lower;
+    }
+    if (position > m_upper) {
+        position = m_upper;
+    }
+    m_position = position;
+    if (m_hWnd != nullptr) {
+        SendMessage(m_hWnd, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    }
+}
+
+void CWQSkinProgressControl::OnPaint() {
+    PAINTSTRUCT ps;
+    DC* dc = BeginPaint(m_hWnd, ps);
+    if (dc == nullptr) {
+        return;
+    }
+    const Rect client = GetClientRect(m_hWnd);
+    const int width = client.Width();
+    const int height = client.Height();
+    dc->BitBlt(0, 0, width, height, m_background, 0, 0, SRCCOPY);
+    // 64-bit, as a range of millions of files times a wide bar overflows 32 bits.
+    const int64_t filled = static_cast<int64_t>(width) * m_position / m_span;
+    if (filled > 0) {
+        dc->BitBlt(0, 0, static_cast<int>(filled), height, m_fill, 0, 0, SRCCOPY);
+    }
+    EndPaint(m_hWnd, ps);
+}

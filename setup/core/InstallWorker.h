@@ -1,0 +1,35 @@
+#pragma once
+// The install worker: writes every file of the table below the install folder, reports a
+// percentage to the window before each file, and after the last one sends the success event,
+// writes the uninstall entry, creates the shortcuts, starts the launcher and asks the window to
+// end. A failure stops it at that file (earlier files stay) with the failure events and nothing
+// of the final steps; the window stays open.
+//
+// The worker runs on a thread of its own. It reaches the window only by the synchronous
+// WM_INSTALL_PROGRESS and by posting the end request; it reads the job's folder and records,
+// which nothing changes while it runs. The window sets `ending` when it closes on its own: the
+// worker then stops before its next file and runs none of the final steps.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Window.h"
+#include "setup/core/InstallFileTable.h"
+
+// Sent by the worker to the window: wParam the percentage 0 to 100, lParam 0.
+inline constexpr plat::UINT WM_INSTALL_PROGRESS = 20000;
+
+struct InstallJob {
+    plat::HWND window = nullptr;  // gets WM_INSTALL_PROGRESS, and WM_COMMAND IDCANCEL at the end
+    std::wstring installFolder;
+    std::vector<InstallFileRecord> records;  // filled by the worker from the table
+    ResourceFinder find = plat::FindResource;
+    std::atomic<bool> ending{false};
+};
+
+// 1 after a complete install, 0 after a failure or when the window ended first.
+uint32_t InstallThreadProc(InstallJob& job);
+
+// The percentage sent before file `index` (1-based) of `count`: index / count × 100, truncated.
+int InstallPercentage(size_t index, size_t count);

@@ -1,0 +1,25 @@
+// setup: installs the launcher folder it carries, registers it and starts the launcher.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/base/Process.h"
+#include "platform/ui/DisplayHost.h"
+#include "setup/window/CWQDownloadApp.h"
+#include "telemetry/BiEvent.h"
+
+namespace {
+
+constexpr uint32_t kEventWaitMilliseconds = 3000;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    plat::InitProcess(argc, argv);
+    CWQDownloadApp app;
+    app.InitInstance();
+    // Events still on their way (the success event above all) get a moment before the process ends.
+    WaitForBiEvents(kEventWaitMilliseconds);
+    plat::StopDisplayHost();
+    std::fflush(stdout);
+    std::quick_exit(0);
+}

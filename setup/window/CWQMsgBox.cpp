@@ -1,0 +1,165 @@
+#include "setup/window/CWQMsgBox.h"
+
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/Region.h"
+#include "setup/controls/SkinButtons.h"
+#include "setup/window/LegalLinks.h"
+#include "setup/window/SharedHandlers.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr wchar_t kFace[] = L"微软雅黑";
+constexpr int kButtonRow = 180;
+constexpr Rect kDefaultRect{0, 0, 509, 264};
+// Where a box without a visible owner is centred.
+constexpr Rect kDefaultWorkArea{0, 0, 1920, 1080};
+
+bool IsLinkCommand(uint32_t id) {
+    return id >= 10101 && id <= 10121;
+}
+
+}  // namespace
+
+intptr_t CWQMsgBox::Show(const std::wstring& message, HWND owner) {
+    CWQMsgBox box(message, owner);
+    return box.DoModal();
+}
+
+CWQMsgBox::CWQMsgBox(const std::wstring& message, HWND owner)
+    : m_owner(owner), m_message(message), m_background(Image::LoadResource(kBackgroundBitmap)) {}
+
+intptr_t CWQMsgBox::DoModal() {
+    DialogTemplate dialog;
+    dialog.className = "CWQMsgBox";
+    dialog.rect = kDefaultRect;
+    dialog.style = WS_POPUP;
+    ModalOptions options;
+    // Escape never closes the box.
+    options.preTranslate = [](Msg& msg) { return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE; };
+    const intptr_t result = DialogBox(dialog, m_owner, Dispatch, this, 0, options);
+    m_hWnd = nullptr;
+    return result;
+}
+
+LRESULT CWQMsgBox::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<CWQMsgBox*>(GetWindowUserData(hwnd));
+    if (self == nullptr) {
+        return DefDialogProc(hwnd, message, wParam, lParam);
+    }
+    if (self->m_hWnd == nullptr) {
+        self->m_hWnd = hwnd;
+    }
+    return self->WindowProc(message, wParam, lParam);
+}
+
+LRESULT CWQMsgBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return OnInitDialog() ? 1 : 0;
+        case WM_NCHITTEST:
+            return OnNcHitTest(m_hWnd);
+        case WM_CTLCOLORSTATIC:
+            return OnCtlColor(m_hWnd);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_COMMAND: {
+            const uint32_t id = LOWORD(wParam);
+            if (id == kOkButton) {
+                EndDialog(m_hWnd, IDOK);
+                return 0;
+            }
+            if (id == kCancelButton) {
+                EndDialog(m_hWnd, IDCANCEL);
+                return 0;
+            }
+            if (IsLinkCommand(id)) {
+                OnLinkCommand(m_hWnd, id);
+                return 0;
+            }
+            return DefDialogProc(m_hWnd, message, wParam, lParam);
+        }
+        case WM_NCDESTROY: {
+            const LRESULT result = DefDialogProc(m_hWnd, message, wParam, lParam);
+            m_hWnd = nullptr;
+            return result;
+        }
+        default:
+            return DefDialogProc(m_hWnd, message, wParam, lParam);
+    }
+}
+
+bool CWQMsgBox::OnInitDialog() {
+    CreateWindowRgn();
+    CenterWindow();
+    CreateTexts();
+    CreateButtons();
+    return true;
+}
+
+void CWQMsgBox::CreateWindowRgn() {
+    const int width = m_background.IsNull() ? kDefaultRect.Width() : m_background.Width();
+    const int height = m_background.IsNull() ? kDefaultRect.Height() : m_background.Height();
+    MoveWindow(m_hWnd, Rect{0, 0, width, height}, true);
+    if (m_background.IsNull()) {
+        return;
+    }
+    const Region shape = Region::FromMask(m_background);
+    SetWindowRegion(m_hWnd, &shape, true);
+}
+
+void CWQMsgBox::CenterWindow() {
+    const bool onOwner = m_owner != nullptr && IsWindowVisible(m_owner) && !IsIconic(m_owner);
+    const Rect area = onOwner ? GetWindowRect(m_owner) : kDefaultWorkArea;
+    const Rect own = GetWindowRect(m_hWnd);
+    const Point centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    const Point topLeft{centre.x - own.Width() / 2, centre.y - own.Height() / 2};
+    MoveWindow(m_hWnd, Rect{topLeft.x, topLeft.y, topLeft.x + own.Width(), topLeft.y + own.Height()}, true);
+}
+
+void CWQMsgBox::CreateTexts() {
+    m_labels[0] =
+        CreateSkinText(m_hWnd, kMessageLabel, L"", 114, 35, 290, 46, 0x31384C, 40, 700, kFace, L"", L"");
+    if (m_labels[0] != nullptr) {
+        if (!m_message.empty()) {
+            m_labels[0]->SetText(m_message);
+        }
+        m_labels[0]->SetHCenter();
+    }
+    m_labels[1] = CreateSkinText(m_hWnd, kAgreeLabel, L"I have read and agree to the", 40, 90, 0, 0, 0xDC00FF,
+                                 25, 400, kFace, L"", L"");
+    m_labels[2] = CreateSkinText(m_hWnd, kAgreementLink, L"User Agreement ", 310, 90, 0, 0, 0x737373, 25, 400,
+                                 kFace, L"url", AgreementPageUrl());
+    m_labels[3] =
+        CreateSkinText(m_hWnd, kAndLabel, L"and", 40, 120, 0, 0, 0xDC00FF, 25, 400, kFace, L"", L"");
+    m_labels[4] = CreateSkinText(m_hWnd, kPrivacyLink, L"Privacy Policy.", 80, 120, 0, 0, 0x737373, 25, 400,
+                                 kFace, L"url", PrivacyPageUrl());
+}
+
+std::unique_ptr<CxSkinButton> CWQMsgBox::CreateButton(uint32_t id, int x, const std::wstring& command,
+                                                      uint16_t normal, uint16_t pressed, uint16_t disabled,
+                                                      uint16_t mask) {
+    return CreateSkinButton(m_hWnd, id, x, kButtonRow, command, L"", normal, pressed, disabled, mask, false);
+}
+
+void CWQMsgBox::CreateButtons() {
+    m_ok = CreateButton(kOkButton, 95, L"onOK", 152, 153, 153, 151);
+    m_cancel = CreateButton(kCancelButton, 265, L"onCancel", 149, 150, 150, 148);
+}
+
+void CWQMsgBox::OnPaint() {
+    PAINTSTRUCT ps;
+    DC* dc = BeginPaint(m_hWnd, ps);
+    if (dc == nullptr) {
+        return;
+    }
+    if (!m_background.IsNull()) {
+        dc->BitBlt(0, 0, m_background.Width(), m_background.Height(), m_background, 0, 0, SRCCOPY);
+    }
+    EndPaint(m_hWnd, ps);
+}

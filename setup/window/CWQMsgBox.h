@@ -1,0 +1,57 @@
+#pragma once
+// The installer's agreement box: a borderless box in the shape of its picture (pure white is
+// outside) with an optional message line, the agreement line with its two links, and OK and
+// Cancel. It is built, run modally on the calling thread and destroyed by Show; its owner is
+// disabled meanwhile. OK ends it with 1; Cancel and the system close (Alt+F4) with 2; Escape does
+// nothing; the links open their pages and leave it open.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "launcher/controls/CxSkinButton.h"
+#include "platform/ui/Image.h"
+#include "setup/controls/CWQSkinText.h"
+
+class CWQMsgBox {
+public:
+    enum ControlId : uint32_t {
+        kMessageLabel = 10100,
+        kAgreeLabel = 10101,
+        kAgreementLink = 10102,
+        kAndLabel = 10103,
+        kPrivacyLink = 10104,
+        kOkButton = 10150,
+        kCancelButton = 10151,
+    };
+    static constexpr uint16_t kBackgroundBitmap = 154;
+
+    // Runs the box owned by `owner`; 1 after OK, 2 after Cancel, -1 when it could not be made.
+    static intptr_t Show(const std::wstring& message, plat::HWND owner);
+
+    CWQMsgBox(const std::wstring& message, plat::HWND owner);
+    CWQMsgBox(const CWQMsgBox&) = delete;
+    CWQMsgBox& operator=(const CWQMsgBox&) = delete;
+    intptr_t DoModal();
+
+private:
+    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
+                                  plat::LPARAM lParam);
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+    bool OnInitDialog();
+    void CreateWindowRgn();
+    void CenterWindow();
+    void CreateTexts();
+    void CreateButtons();
+    std::unique_ptr<CxSkinButton> CreateButton(uint32_t id, int x, const std::wstring& command,
+                                               uint16_t normal, uint16_t pressed, uint16_t disabled,
+                                               uint16_t mask);
+    void OnPaint();
+
+    plat::HWND m_owner = nullptr;
+    plat::HWND m_hWnd = nullptr;
+    std::wstring m_message;
+    plat::Image m_background;
+    std::unique_ptr<CWQSkinText> m_labels[5];
+    std::unique_ptr<CxSkinButton> m_ok;
+    std::unique_ptr<CxSkinButton> m_cancel;
+};

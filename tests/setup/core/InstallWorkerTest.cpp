@@ -1,0 +1,293 @@
+// The install worker end to end against a payload in memory: the percentages, the files written,
+// failures at a file, hostile tables and links, a closed window, and the final steps (events,
+// uninstall entry, shortcuts, a stand-in launcher that records its start).
+#include "setup/core/InstallWorker.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "platform/base/Registry.h"
+#include "platform/base/Shell.h"
+#include "platform/base/Text.h"
+#include "setup/core/GameShortcuts.h"
+#include "setup/core/InstallEvents.h"
+#include "setup/core/UninstallEntry.h"
+#include "tests/setup/support/SetupTestSupport.h"
+#include "tests/support/Sandbox.h"
+
+namespace velmora::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Events = std::multiset<std::pair<std::wstring, std::wstring>>;
+
+bool HasUninstallEntry() {
+    plat::RegKeyPtr key;
+    return plat::RegOpenKey(plat::Hive::LocalMachine, UninstallEntryKeyPath(), plat::kKeyWow64_32Key, key) ==
+           0;
+}
+
+class InstallWorkerTest : public testing::Test {
+protected:
+    InstallWorkerTest() {
+        job.window = window.hwnd;
+        job.installFolder = plat::Utf8ToWide(install.string());
+    }
+    uint32_t Run() {
+        job.find = payload.Finder();
+        return RunInstallWorker(job);
+    }
+    Events EventSet() {
+        const auto list = telemetry.TakeEvents();
+        return Events(list.begin(), list.end());
+    }
+    // Nothing of the final steps happened.
+    void ExpectNoFinalSteps() {
+        EXPECT_FALSE(HasUninstallEntry());
+        EXPECT_FALSE(fs::exists(plat::ShortcutFileOf(plat::WideToUtf8(DesktopShortcutPath()))));
+        EXPECT_FALSE(fs::exists(install / "Velmora.desktop"));
+        EXPECT_FALSE(fs::exists(install / "Launcher" / kFakeLauncherRecord));
+        EXPECT_TRUE(window.commands.empty()) << "the window was asked to end";
+    }
+
+    TelemetryService telemetry;
+    ProgressWindow window;
+    TestPayload payload;
+    InstallJob job;
+    const fs::path install = SandboxDir() / "home" / "Velmora";
+};
+
+TEST_F(InstallWorkerTest, PercentagesComeBeforeEachFile) {
+    struct Case {
+        size_t files;
+        std::vector<int> expected;
+    };
+    std::vector<int> seventySeven;
+    for (size_t i = 1; i <= 77; ++i) {
+        seventySeven.push_back(static_cast<int>(static_cast<double>(i) / 77.0 * 100.0));
+    }
+    const Case cases[] = {{77, seventySeven}, {1, {100}}, {0, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        TestPayload files;
+        for (size_t i = 0; i < c.files; ++i) {
+            files.Add("Launcher\\data\\f" + std::to_string(i), std::string(i, 'x'));
+        }
+        window.percentages.clear();
+        job.records.clear();
+        job.find = files.Finder();
+        RunInstallWorker(job);
+        EXPECT_EQ(window.percentages, c.expected);
+    }
+    EXPECT_EQ(seventySeven.front(), 1);
+    EXPECT_EQ(seventySeven.back(), 100);
+}
+
+TEST_F(InstallWorkerTest, ACompleteInstallRegistersCreatesShortcutsAndStartsTheLauncher) {
+    payload.Add("Launcher\\GameInfo.ini", std::string("\x00\x01\x02 enciphered", 13));
+    payload.Add("Launcher\\Launcher.exe", FakeLauncherBytes());
+    payload.Add("Launcher\\locales\\en-US.pak", "pak");
+    payload.Add("Launcher\\launcher.ini", "[update]\nupdateUrl=\n");
+    payload.Add("Launcher\\repair.sh", "#!/bin/sh\nexec ./Launcher.exe -repaire\n");
+    EXPECT_EQ(Run(), 1u);
+    // Programs and scripts can be run; other files cannot.
+    const auto runnable = [&](const char* name) {
+        return (fs::status(install / "Launcher" / name).permissions() & fs::perms::owner_exec) !=
+               fs::perms::none;
+    };
+    EXPECT_TRUE(runnable("Launcher.exe"));
+    EXPECT_TRUE(runnable("repair.sh"));
+    EXPECT_FALSE(runnable("GameInfo.ini"));
+    EXPECT_FALSE(runnable("launcher.ini"));
+
+    EXPECT_EQ(ReadWholeFile(install / "Launcher" / "GameInfo.ini"),
+              std::string("\x00\x01\x02 enciphered", 13));
+    EXPECT_EQ(ReadWholeFile(install / "Launcher" / "locales" / "en-US.pak"), "pak");
+    EXPECT_EQ(ReadWholeFile(install / "Launcher" / "Launcher.exe"), FakeLauncherBytes());
+    EXPECT_EQ(window.percentages, (std::vector<int>{20, 40, 60, 80, 100}));
+    EXPECT_EQ(window.commands, (std::vector<uint16_t>{plat::IDCANCEL}));
+
+    // The launcher saw its quoted path as its whole command line, in its own folder.
+    const std::string record = WaitForLauncherRecord(install / "Launcher");
+    const std::string launcher = (install / "Launcher" / "Launcher.exe").string();
+    EXPECT_EQ(record, "\"" + launcher + "\"\n" + (install / "Launcher").string() + "\n");
+
+    EXPECT_TRUE(HasUninstallEntry());
+    plat::Shortcut shortcut;
+    ASSERT_TRUE(plat::ReadShortcut(plat::WideToUtf8(FolderShortcutPath(job.installFolder)), shortcut));
+    EXPECT_EQ(shortcut.target, launcher);
+    EXPECT_EQ(EventSet(), (Events{{kInstallSuccessEvent, L""}}));
+}
+
+TEST_F(InstallWorkerTest, AFailureStopsAtThatFileAndKeepsTheEarlierOnes) {
+    struct Case {
+        const char* name;
+        std::function<void(TestPayload&)> third;
+        std::function<void()> prepare;
+        const wchar_t* detail;
+    };
+    const Case cases[] = {
+        {"missing resource", [](TestPayload& p) { p.AddRecordOnly("Launcher\\c.bin"); }, [] {},
+         kFailFindResource},
+        {"target is a folder", [](TestPayload& p) { p.Add("Launcher\\c.bin", "c"); },
+         [this] { fs::create_directories(install / "Launcher" / "c.bin"); }, kFailReadResource},
+        {"folder blocked by a file", [](TestPayload& p) { p.Add("Launcher\\c\\d.bin", "d"); },
+         [this] { WriteSandboxFile(fs::relative(install / "Launcher" / "c", SandboxDir()).string(), "x"); },
+         kFailCreateDir},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(install);
+        fs::create_directories(install / "Launcher");
+        c.prepare();
+        TestPayload files;
+        files.Add("Launcher\\a.bin", "a");
+        files.Add("Launcher\\b.bin", "b");
+        c.third(files);
+        files.Add("Launcher\\Launcher.exe", FakeLauncherBytes());
+        window.percentages.clear();
+        job.records.clear();
+        job.find = files.Finder();
+        EXPECT_EQ(RunInstallWorker(job), 0u);
+        EXPECT_EQ(window.percentages, (std::vector<int>{25, 50, 75}));
+        EXPECT_EQ(ReadWholeFile(install / "Launcher" / "a.bin"), "a");
+        EXPECT_EQ(ReadWholeFile(install / "Launcher" / "b.bin"), "b");
+        EXPECT_FALSE(fs::exists(install / "Launcher" / "Launcher.exe"));
+        ExpectNoFinalSteps();
+        EXPECT_EQ(EventSet(), (Events{{kInstallFailEvent, c.detail}, {kInstallFailEvent, kFailWriteFile}}));
+    }
+}
+
+TEST_F(InstallWorkerTest, AReinstallOverwritesListedFilesAndKeepsOthers) {
+    WriteSandboxFile("home/Velmora/Launcher/a.bin", "old a, longer than the new one");
+    WriteSandboxFile("home/Velmora/Launcher/mine.txt", "not listed");
+    WriteSandboxFile("home/Velmora/client/Velmora.exe", "game");
+    payload.Add("Launcher\\a.bin", "new a");
+    payload.Add("Launcher\\b.bin", "b");
+    EXPECT_EQ(Run(), 1u);
+    EXPECT_EQ(ReadWholeFile(install / "Launcher" / "a.bin"), "new a");
+    EXPECT_EQ(ReadWholeFile(install / "Launcher" / "mine.txt"), "not listed");
+    EXPECT_EQ(ReadWholeFile(install / "client" / "Velmora.exe"), "game");
+    for (const auto& [path, content] : TreeOf(install)) {
+        EXPECT_EQ(path.find(".setup-part"), std::string::npos) << path;
+    }
+}
+
+TEST_F(InstallWorkerTest, AHostileOrMissingTableWritesNothing) {
+    struct Case {
+        const char* name;
+        std::string table;
+        bool missing;
+    };
+    const Case cases[] = {
+        {"a step out", PackRecord(189, "Launcher\\a.bin") + PackRecord(190, "Launcher\\..\\..\\x"), false},
+        {"absolute", PackRecord(189, (SandboxDir() / "x").string()), false},
+        {"missing", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPayload files;
+        files.Add("Launcher\\a.bin", "a");
+        files.SetTableBytes(c.table);
+        if (c.missing) {
+            files.DropTable();
+        }
+        window.percentages.clear();
+        job.records.clear();
+        job.find = files.Finder();
+        EXPECT_EQ(RunInstallWorker(job), 0u);
+        EXPECT_EQ(window.percentages, (std::vector<int>{100}));
+        EXPECT_FALSE(fs::exists(install / "Launcher"));
+        EXPECT_FALSE(fs::exists(SandboxDir() / "x"));
+        ExpectNoFinalSteps();
+    }
+    EXPECT_EQ(EventSet(), (Events{{kInstallFailEvent, kFailReadFile},
+                                  {kInstallFailEvent, kFailReadFile},
+                                  {kInstallFailEvent, kFailReadFile}}));
+}
+
+TEST_F(InstallWorkerTest, LinksAreReplacedOrRefusedNeverFollowed) {
+    const fs::path outside = WriteSandboxFile("outside/victim.txt", "keep me");
+    // A link at a target is replaced by the file.
+    fs::create_directories(install / "Launcher");
+    fs::create_symlink(outside, install / "Launcher" / "a.bin");
+    payload.Add("Launcher\\a.bin", "a");
+    EXPECT_EQ(Run(), 1u);
+    EXPECT_FALSE(fs::is_symlink(install / "Launcher" / "a.bin"));
+    EXPECT_EQ(ReadWholeFile(install / "Launcher" / "a.bin"), "a");
+    EXPECT_EQ(ReadWholeFile(outside), "keep me");
+
+    // A linked Launcher folder is refused before anything is written through it.
+    const fs::path other = SandboxDir() / "other" / "Velmora";
+    fs::create_directories(other);
+    fs::create_directory_symlink(outside.parent_path(), other / "Launcher");
+    InstallJob linked;
+    linked.window = window.hwnd;
+    linked.installFolder = plat::Utf8ToWide(other.string());
+    TestPayload files;
+    files.Add("Launcher\\victim.txt", "overwritten");
+    files.Add("Launcher\\new.txt", "new");
+    linked.find = files.Finder();
+    window.commands.clear();
+    EXPECT_EQ(RunInstallWorker(linked), 0u);
+    EXPECT_EQ(TreeOf(outside.parent_path()), (std::map<std::string, std::string>{{"victim.txt", "keep me"}}));
+    EXPECT_EQ(EventSet(), (Events{{kInstallSuccessEvent, L""},
+                                  {kInstallFailEvent, kFailCreateDir},
+                                  {kInstallFailEvent, kFailWriteFile}}));
+}
+
+TEST_F(InstallWorkerTest, AWriteThatFallsShortIsAFailureNotACrash) {
+    payload.Add("Launcher\\small.bin", "s");
+    payload.Add("Launcher\\big.bin", std::string(256 * 1024, 'b'));
+    payload.Add("Launcher\\Launcher.exe", FakeLauncherBytes());
+    // A file-size limit makes the write fall short as a full disk would.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const uint32_t result = Run();
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(ReadWholeFile(install / "Launcher" / "small.bin"), "s");
+    EXPECT_FALSE(fs::exists(install / "Launcher" / "big.bin"));
+    EXPECT_EQ(TreeOf(install / "Launcher").size(), 1u) << "no partial file stays";
+    ExpectNoFinalSteps();
+    EXPECT_EQ(EventSet(), (Events{{kInstallFailEvent, kFailWriteFile}}));
+}
+
+TEST_F(InstallWorkerTest, AWindowThatEndsStopsTheWorkerBeforeAnyFinalStep) {
+    for (int stopAt : {50, 100}) {
+        SCOPED_TRACE(stopAt);
+        fs::remove_all(install);
+        TestPayload files;
+        files.Add("Launcher\\a.bin", "a");
+        files.Add("Launcher\\Launcher.exe", FakeLauncherBytes());
+        job.records.clear();
+        job.ending = false;
+        job.find = files.Finder();
+        window.onProgress = [&](int percentage) {
+            if (percentage == stopAt) {
+                job.ending = true;
+            }
+        };
+        EXPECT_EQ(RunInstallWorker(job), 0u);
+        EXPECT_EQ(fs::exists(install / "Launcher" / "Launcher.exe"), stopAt == 100);
+        ExpectNoFinalSteps();
+    }
+    EXPECT_TRUE(telemetry.TakeEvents().empty());
+}
+
+}  // namespace
+}  // namespace velmora::test
