@@ -263,6 +263,13 @@ bool Journey::ClickIn(Program program, int x, int y) {
            Fail("xdotool could not click");
 }
 
+bool Journey::ShootThenClick(Program program, const std::string& shotName, int x, int y) {
+    Pause(500ms);  // the window paints once it is mapped
+    Shot(program, shotName);
+    Pace();
+    return ClickIn(program, x, y);
+}
+
 bool Journey::AnswerBox(Program program, bool right, const std::string& shotName,
                         std::chrono::milliseconds timeout) {
     ScreenWindow box;
@@ -337,13 +344,8 @@ bool Journey::RunSetup() {
         return Fail("cannot start " + config_.setupProgram);
     }
     setupPid_ = setup->Pid();
-    if (!WaitForWindow(Program::Setup, 60s)) {
-        return false;
-    }
-    Pause(500ms);
-    Shot(Program::Setup, "setup");
-    Pace();
-    if (!ClickIn(Program::Setup, kSetupStart.x, kSetupStart.y)) {
+    if (!WaitForWindow(Program::Setup, 60s) ||
+        !ShootThenClick(Program::Setup, "setup", kSetupStart.x, kSetupStart.y)) {
         return false;
     }
     Pause(200ms);
@@ -477,22 +479,14 @@ bool Journey::Uninstall() {
     if (!uninstaller) {
         return Fail("cannot start " + command);
     }
-    if (!WaitForWindow(Program::Uninstaller, 60s)) {
-        return false;
-    }
-    Pause(500ms);
-    Shot(Program::Uninstaller, "uninstall-confirm");
-    Pace();
-    if (!ClickIn(Program::Uninstaller, kUninstallButton.x, kUninstallButton.y)) {
+    if (!WaitForWindow(Program::Uninstaller, 60s) ||
+        !ShootThenClick(Program::Uninstaller, "uninstall-confirm", kUninstallButton.x, kUninstallButton.y)) {
         return false;
     }
     if (!WaitUntil(60s, [&] { return !fs::exists(InstallFolder()); })) {
         return Fail("the install folder is still there");
     }
-    Pause(500ms);
-    Shot(Program::Uninstaller, "uninstall-finished");
-    Pace();
-    if (!ClickIn(Program::Uninstaller, kUninstallButton.x, kUninstallButton.y) ||
+    if (!ShootThenClick(Program::Uninstaller, "uninstall-finished", kUninstallButton.x, kUninstallButton.y) ||
         !WaitUntilGone(Program::Uninstaller, 30s)) {
         return false;
     }

@@ -79,6 +79,8 @@ private:
     bool Check(const std::string& difference, const std::string& what);
     std::vector<ScreenWindow> WindowsOf(Program program);
     bool IsProgramWindow(Program program, const ScreenWindow& window);
+    // A picture of the program's windows, then a click at (x, y) of its main window.
+    bool ShootThenClick(Program program, const std::string& shotName, int x, int y);
     void Pace() const;
 
     JourneyConfig config_;
