@@ -11,33 +11,13 @@
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Process.h"
+#include "platform/base/internal/CopyContent.h"
 #include "platform/base/internal/PathErrors.h"
 #include "platform/base/internal/ProgramMode.h"
 
 namespace plat {
 
 namespace {
-bool IsExecutableFile(const struct stat& st) {
-    return S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
-}
-
-// Whether an existing target may be replaced (or deleted); sets the last error when not.
-bool MayReplace(const std::string& native, const struct stat& st, uint32_t runningError) {
-    if (S_ISDIR(st.st_mode)) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
-    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
-    if (IsExecutableFile(st) && IsProgramFileRunning(native)) {
-        SetLastError(runningError);
-        return false;
-    }
-    return true;
-}
-
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
@@ -51,9 +31,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
     }
     return true;
 }
+}  // namespace
 
-// Copies the whole content; copy_file_range first, plain reads and writes where it is refused.
-bool CopyContent(int in, int out) {
+// copy_file_range first, plain reads and writes where it is refused.
+bool detail::CopyContent(int in, int out) {
     for (;;) {
         ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
         if (n == 0)
@@ -82,6 +63,28 @@ bool CopyContent(int in, int out) {
     }
 }
 
+namespace {
+bool IsExecutableFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+// Whether an existing target may be replaced (or deleted); sets the last error when not.
+bool MayReplace(const std::string& native, const struct stat& st, uint32_t runningError) {
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    if (IsExecutableFile(st) && IsProgramFileRunning(native)) {
+        SetLastError(runningError);
+        return false;
+    }
+    return true;
+}
+
 // Copies `source` to a new file beside `target` and renames it over the target. Keeps the mode
 // (so read-only travels with the copy, as on Windows) and the modification time.
 bool CopyByRename(const std::string& source, const std::string& target) {
@@ -103,7 +106,7 @@ bool CopyByRename(const std::string& source, const std::string& target) {
         close(in);
         return false;
     }
-    bool ok = CopyContent(in, out);
+    bool ok = detail::CopyContent(in, out);
     int err = errno;
     if (ok) {
         timespec times[2] = {st.st_atim, st.st_mtim};

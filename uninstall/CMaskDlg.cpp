@@ -1,0 +1,109 @@
+#include "uninstall/CMaskDlg.h"
+
+#include "platform/ui/Paint.h"
+#include "platform/ui/Region.h"
+
+using namespace plat;
+
+CMaskDlg::CMaskDlg(DialogTemplate dialog, HWND owner) : m_template(std::move(dialog)), m_owner(owner) {}
+
+CMaskDlg::~CMaskDlg() {
+    if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
+        SetWindowUserData(m_hWnd, nullptr);
+        DestroyWindow(m_hWnd);
+    }
+}
+
+intptr_t CMaskDlg::DoModal() {
+    const intptr_t result = DialogBox(m_template, m_owner, Dispatch, this);
+    m_hWnd = nullptr;
+    return result;
+}
+
+bool CMaskDlg::Create() {
+    return CreateDialog(m_template, m_owner, Dispatch, this) != nullptr;
+}
+
+LRESULT CMaskDlg::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<CMaskDlg*>(GetWindowUserData(hwnd));
+    if (self == nullptr) {
+        return DefDialogProc(hwnd, message, wParam, lParam);
+    }
+    if (message == WM_INITDIALOG) {
+        self->m_hWnd = hwnd;
+        return self->OnInitDialog() ? 1 : 0;
+    }
+    if (message == WM_NCDESTROY) {
+        self->m_hWnd = nullptr;
+        return DefDialogProc(hwnd, message, wParam, lParam);
+    }
+    return self->WindowProc(message, wParam, lParam);
+}
+
+LRESULT CMaskDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_CTLCOLORSTATIC:
+            return OnCtlColor(wParam);
+        case WM_ERASEBKGND:
+            if (m_backgroundLoaded != 0) {
+                return 1;
+            }
+            return DefDialogProc(m_hWnd, message, wParam, lParam);
+        default:
+            return DefDialogProc(m_hWnd, message, wParam, lParam);
+    }
+}
+
+bool CMaskDlg::OnInitDialog() {
+    m_mask = Image::LoadResource(GetMaskBitmapId());
+    if (!m_mask.IsNull()) {
+        m_maskLoaded = 1;
+        const Rect place = GetWindowRect(m_hWnd);
+        MoveWindow(m_hWnd,
+                   Rect{place.left, place.top, place.left + m_mask.Width(), place.top + m_mask.Height()},
+                   true);
+        CreateMaskRegion();
+    }
+    m_background = Image::LoadResource(GetBackgroundBitmapId());
+    if (!m_background.IsNull()) {
+        m_backgroundLoaded = 1;
+        InvalidateRect(m_hWnd, nullptr);
+    }
+    return true;
+}
+
+void CMaskDlg::CreateMaskRegion() {
+    if (m_maskLoaded == 0) {
+        return;
+    }
+    // Every pixel that is not pure white is inside the window.
+    const Region shape = Region::FromMask(m_mask);
+    SetWindowRegion(m_hWnd, &shape, true);
+}
+
+void CMaskDlg::OnPaint() {
+    PAINTSTRUCT ps;
+    DC* dc = BeginPaint(m_hWnd, ps);
+    if (dc == nullptr) {
+        return;
+    }
+    const Rect client = GetClientRect(m_hWnd);
+    if (m_backgroundLoaded != 0) {
+        dc->StretchBlt(0, 0, client.Width(), client.Height(), m_background, 0, 0, m_background.Width(),
+                       m_background.Height(), SRCCOPY);
+    } else {
+        dc->FillRect(client, GetSysColor(COLOR_BTNFACE));
+    }
+    EndPaint(m_hWnd, ps);
+}
+
+LRESULT CMaskDlg::OnCtlColor(WPARAM dcParameter) {
+    static const Brush kNullBrush;
+    if (DC* dc = DCFromWParam(dcParameter)) {
+        dc->SetBkMode(TRANSPARENT);
+    }
+    return ToResult(&kNullBrush);
+}

@@ -1,0 +1,54 @@
+#include "uninstall/CWQMsgDlg.h"
+
+#include "platform/ui/DisplayHost.h"
+#include "setup/controls/SkinButtons.h"
+#include "uninstall/UninstallLook.h"
+
+using namespace plat;
+
+namespace {
+DialogTemplate MessageTemplate() {
+    DialogTemplate dialog;
+    dialog.className = "CWQMsgDlg";
+    dialog.rect = Rect{0, 0, 486, 272};
+    dialog.style = WS_POPUP | WS_SYSMENU;
+    return dialog;
+}
+}  // namespace
+
+CWQMsgDlg::CWQMsgDlg(const std::wstring& text, HWND owner)
+    : CMaskDlg(MessageTemplate(), owner), m_text(text) {}
+
+CWQMsgDlg::~CWQMsgDlg() = default;
+
+void CWQMsgDlg::ShowMessage(const std::wstring& text, HWND owner) {
+    CWQMsgDlg box(text, owner);
+    box.DoModal();
+}
+
+bool CWQMsgDlg::OnInitDialog() {
+    CMaskDlg::OnInitDialog();
+    CreateControls();
+    const HWND owner = GetOwner();
+    const bool ownerShown = owner != nullptr && IsWindow(owner) && IsWindowVisible(owner) && !IsIconic(owner);
+    CenterWindowIn(m_hWnd, ownerShown ? GetWindowRect(owner) : GetWorkArea());
+    return true;
+}
+
+void CWQMsgDlg::CreateControls() {
+    m_label = CreateSkinText(m_hWnd, kTextLabel, m_text, 32, 75, 420, 100, RGB(255, 255, 255), 22, 700,
+                             kUninstallFace, L"", L"");
+    m_confirm = CreateSkinButton(m_hWnd, kConfirmButton, 295, 193, L"", L"", 153, 153, 153, 152, false);
+}
+
+LRESULT CWQMsgDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == kConfirmButton) {
+        OnOK();
+        return 0;
+    }
+    return CMaskDlg::WindowProc(message, wParam, lParam);
+}
+
+void CWQMsgDlg::OnOK() {
+    EndDialog(m_hWnd, IDOK);
+}

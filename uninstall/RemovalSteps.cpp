@@ -1,0 +1,71 @@
+#include "uninstall/RemovalSteps.h"
+
+#include "platform/base/Shell.h"
+#include "platform/base/Text.h"
+
+using namespace plat;
+
+namespace {
+constexpr uint32_t kHiddenSystemReadOnly = kAttributeReadOnly | kAttributeHidden | 0x4;
+
+std::string Below(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "\\" + name;
+}
+}  // namespace
+
+bool CollectFiles(FolderTree& tree, const std::string& folder, std::vector<std::string>& files,
+                  std::vector<std::string>& folders) {
+    const auto entries = tree.List(folder);
+    if (!entries)
+        return true;
+    for (const DirEntry& entry : *entries) {
+        const std::string path = Below(folder, entry.name);
+        if ((entry.attributes & kAttributeDirectory) != 0) {
+            folders.push_back(path);
+            CollectFiles(tree, path, files, folders);
+        } else {
+            files.push_back(path);
+        }
+    }
+    return true;
+}
+
+bool DeleteRegKeyTree(Hive hive, const std::wstring& keyPath) {
+    if (keyPath.empty())
+        return false;
+    RegKeyPtr key;
+    const int32_t opened = RegOpenKey(hive, keyPath, kKeyWow64_32Key, key);
+    if (opened == 2)
+        return true;
+    if (opened != 0)
+        return false;
+    std::wstring subKey;
+    while (key->EnumKey(0, subKey) == 0) {
+        if (!DeleteRegKeyTree(hive, keyPath + L"\\" + subKey))
+            return false;
+    }
+    key.reset();
+    return RegDeleteKey(hive, keyPath, kKeyWow64_32Key) == 0;
+}
+
+void DeleteShortcuts(FolderTree& installFolder, const std::wstring& linkName) {
+    const std::string link = WideToUtf8(linkName) + ".lnk";
+    for (SpecialFolder place : {SpecialFolder::Desktop, SpecialFolder::StartMenu}) {
+        const std::string folder = GetSpecialFolder(place);
+        if (!folder.empty())
+            DeleteFile(folder + "\\" + link);
+    }
+    // A shortcut is stored as a desktop entry unless a file of the ".lnk" name itself exists.
+    if (!installFolder.DeleteFile(link))
+        installFolder.DeleteFile(ShortcutFileOf(link));
+}
+
+bool ForceDeleteFile(FolderTree& tree, const std::string& path) {
+    if (tree.DeleteFile(path))
+        return true;
+    const uint32_t attributes = tree.GetAttributes(path);
+    if (attributes != kInvalidFileAttributes &&
+        tree.SetAttributes(path, attributes & ~kHiddenSystemReadOnly) && tree.DeleteFile(path))
+        return true;
+    return tree.DeleteOnClose(path);
+}

@@ -1,0 +1,66 @@
+#include "uninstall/RunUninstall.h"
+
+#include <cwchar>
+#include <vector>
+
+#include "platform/base/Text.h"
+#include "uninstall/InstallGuard.h"
+#include "uninstall/RemovalSteps.h"
+#include "uninstall/RunningPrograms.h"
+#include "uninstall/UninstallKey.h"
+#include "uninstall/UninstallStrings.h"
+
+using namespace plat;
+
+namespace {
+std::wstring EntryKeyPath() {
+    wchar_t path[512];
+    swprintf(path, sizeof path / sizeof path[0], kUninstallKeyFormat, GetUninstallKeyName().c_str());
+    return path;
+}
+}  // namespace
+
+bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
+    PostMessage(window, WM_UNINSTALL_PAGE, 1, 0);
+    const UninstallEntry entry = ReadUninstallEntry();
+    // Only an entry that plainly describes an installation of this suite leads to a delete.
+    const std::string installFolder =
+        entry.InstallLocation.empty() || entry.LinkName.empty() ? std::string() : PlainInstallFolder(entry);
+    if (installFolder.empty()) {
+        showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
+        return false;
+    }
+    if (IsInstallationRunning(entry)) {
+        showMessage(LoadUninstallString(IDS_PROGRAM_RUNNING), window);
+        return false;
+    }
+    const auto tree = FolderTree::Open(installFolder);
+    if (!tree) {
+        showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
+        return false;
+    }
+
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    CollectFiles(*tree, "", files, folders);
+    DeleteRegKeyTree(Hive::LocalMachine, EntryKeyPath());
+    DeleteShortcuts(*tree, entry.LinkName);
+
+    const size_t count = files.size();
+    PostMessage(window, WM_UNINSTALL_PROGRESS, 0, static_cast<LPARAM>(count));
+    for (size_t i = 0; i < count; ++i) {
+        ForceDeleteFile(*tree, files[i]);
+        PostMessage(window, WM_UNINSTALL_PROGRESS, i + 1, static_cast<LPARAM>(count));
+    }
+    PostMessage(window, WM_UNINSTALL_PROGRESS, 100, 100);
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        tree->RemoveDirectory(*folder);
+    RemoveDirectory(installFolder);
+    return true;
+}
+
+uint32_t UninstallThreadProc(HWND window, ShowMessageFunction showMessage) {
+    const bool removed = RunUninstall(window, showMessage);
+    PostMessage(window, WM_UNINSTALL_PAGE, removed ? 2 : 0, 0);
+    return 0;
+}
