@@ -263,6 +263,19 @@ bool Journey::ClickIn(Program program, int x, int y) {
            Fail("xdotool could not click");
 }
 
+bool Journey::HasBox(Program program, ScreenWindow* box) {
+    const std::vector<ScreenWindow> windows = WindowsOf(program);
+    for (size_t i = 1; i < windows.size(); ++i) {
+        if (!IsPageSize(windows[i].rect)) {
+            if (box != nullptr) {
+                *box = windows[i];
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Journey::ShootThenClick(Program program, const std::string& shotName, int x, int y) {
     Pause(500ms);  // the window paints once it is mapped
     Shot(program, shotName);
@@ -273,16 +286,7 @@ bool Journey::ShootThenClick(Program program, const std::string& shotName, int x
 bool Journey::AnswerBox(Program program, bool right, const std::string& shotName,
                         std::chrono::milliseconds timeout) {
     ScreenWindow box;
-    const bool shown = WaitUntil(timeout, [&] {
-        const std::vector<ScreenWindow> windows = WindowsOf(program);
-        for (size_t i = 1; i < windows.size(); ++i) {
-            if (!IsPageSize(windows[i].rect)) {
-                box = windows[i];
-                return true;
-            }
-        }
-        return false;
-    });
+    const bool shown = WaitUntil(timeout, [&] { return HasBox(program, &box); });
     if (!shown) {
         return Fail(std::string("no message box of the ") + ProgramName(program) + " appeared");
     }
@@ -412,16 +416,26 @@ bool Journey::SelfPatchAndRelaunch() {
 
 bool Journey::ReachReady() {
     Say("== launcher: install the game, patch it to " + std::string(kNewestVersion) + ", ready");
-    // A stage that is over (or skipped) by the time it is looked for gets no picture.
+    // A stage that is over (or skipped) by the time it is looked for gets no picture. A question
+    // on the way ends the wait: nothing goes on until someone answers it.
     const char* ready = "LE_GamePatchNoNeed";
+    bool asking = false;
+    auto readyOrAsking = [&] { return LogHas(ready) || (asking = HasBox(Program::Launcher)); };
     for (const auto& [stage, name] : {std::pair{"Start Install Game Page!", "launcher-installing"},
                                       std::pair{"start game autopatch", "launcher-patching"}}) {
-        if (WaitUntil(120s, [&] { return LogHas(stage) || LogHas(ready); }) && !LogHas(ready)) {
-            Shot(Program::Launcher, name);
+        if (WaitUntil(120s, [&] { return LogHas(stage) || readyOrAsking(); }) && !readyOrAsking()) {
+            Pause(config_.stagePause);
+            if (!readyOrAsking()) {
+                Shot(Program::Launcher, name);
+            }
         }
     }
-    if (!WaitForLog(ready, 180s)) {
-        return Fail("the launcher did not get ready (no LE_GamePatchNoNeed in Launch.log)");
+    if (!WaitUntil(180s, readyOrAsking) || asking) {
+        Shot(Program::Launcher, "launcher-not-ready");
+        return Fail(
+            asking
+                ? "the launcher asks a question on the way (is another Velmora.exe running on this machine?)"
+                : "the launcher did not get ready (no LE_GamePatchNoNeed in Launch.log)");
     }
     Pause(1000ms);  // the pages finish loading
     Shot(Program::Launcher, "launcher-ready");
@@ -438,8 +452,7 @@ bool Journey::StartGame() {
         return false;
     }
     // No runtime package is registered on this platform, so the launcher asks about it first.
-    if (WaitUntil(10s,
-                  [&] { return WindowsOf(Program::Launcher).size() > 1 || fs::exists(GameRecordPath()); }) &&
+    if (WaitUntil(10s, [&] { return HasBox(Program::Launcher) || fs::exists(GameRecordPath()); }) &&
         !fs::exists(GameRecordPath()) &&
         !AnswerBox(Program::Launcher, true, "launcher-runtime-question", 5s)) {
         return false;
@@ -448,7 +461,7 @@ bool Journey::StartGame() {
     if (!WaitUntil(30s, [&] { return ReadGameRecord(GameRecordPath(), &record); })) {
         return Fail("the game did not start");
     }
-    if (WaitForWindow(Program::Game, 10s)) {
+    if (WaitUntil(10s, [&] { return !WindowsOf(Program::Game).empty(); })) {
         Pause(500ms);
         Shot(Program::Game, "game");
     }

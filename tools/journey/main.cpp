@@ -3,11 +3,11 @@
 // screenshots are. Exit code 0 when the whole journey completed.
 #include <fcntl.h>
 #include <unistd.h>
+#include <ext/stdio_filebuf.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -80,10 +80,13 @@ int main(int argc, char** argv) {
         return Fail("--work, --setup, --game, --pages and a launcher folder with Launcher.exe are needed");
     }
 
-    // The journey's lines go to the terminal; the programs' own output (the launcher echoes its
-    // log) to a file beside the work folder.
-    const int terminal = ::dup(STDOUT_FILENO);
-    std::ofstream out("/proc/self/fd/" + std::to_string(terminal), std::ios::app);
+    // Packages come at half a megabyte a second (below): the install and the patches show progress.
+    config.stagePause = std::chrono::milliseconds(1500);
+    // The journey's lines go to the terminal (through a copy that shares its file offset, so the
+    // demo's own lines stay in order); the programs' own output (the launcher echoes its log) to
+    // a file of the run.
+    __gnu_cxx::stdio_filebuf<char> terminal(::dup(STDOUT_FILENO), std::ios::out);
+    std::ostream out(&terminal);
     config.out = &out;
     velmora::tools::Journey journey(config);
     if (!journey.Prepare()) {
@@ -97,8 +100,7 @@ int main(int argc, char** argv) {
         ::close(programs);
         journey.Say("   the programs' own output: " + programsLog);
     }
-    // Packages at a megabyte a second: the install and the patches take a moment to watch.
-    velmora::tools::NginxSite nginx(journey.SiteFolder(), config.workFolder + "/nginx", "1m");
+    velmora::tools::NginxSite nginx(journey.SiteFolder(), config.workFolder + "/nginx", "512k");
     std::string error;
     if (!nginx.Start(&error)) {
         journey.Say("   FAILED: " + error);
