@@ -91,11 +91,19 @@ TEST_F(SuiteJourney, PackageCorruptedOnTheFirstTriesStillInstalls) {
     velmora::test::FaultRule corrupt;
     corrupt.corruptFirstRequests = 2;
     server_->SetRule(std::string(kInstallPage) + "/install_0.zip", corrupt);
+    // The first patch package waits, so that the installed client can be looked at.
+    velmora::test::FaultRule hold;
+    hold.stallAfterBytes = 100;
+    server_->SetRule("/TIDEWATCH/PC/AutoPatch/AutoPatch_1.0.1_1.0.2/patch_0.zip", hold);
     ASSERT_TRUE(journey_->PointSuiteAt(host, host));
     ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
     ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
-    ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
+    ASSERT_TRUE(server_->WaitUntilStalled(120s));
+    EXPECT_EQ(journey_->ClientDifference("1.0.1"), "");
     EXPECT_EQ(CountInLog(LaunchLog(), "DownFile Md5 Warning"), 2);
+    server_->ClearRules();
+    server_->ReleaseStalls();
+    ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
 }
 
 TEST_F(SuiteJourney, PrimaryBaseAnswering404FallsBackToTheBackup) {

@@ -50,6 +50,14 @@ TEST(XScreen, FindsTheGameWindowByItsProcessAndCapturesIt) {
     EXPECT_EQ(pixels[2 * cairo_image_surface_get_stride(picture) / 4 + 2] & 0xFFFFFF,
               0x14202Cu);  // background
     cairo_surface_destroy(picture);
+
+    ASSERT_TRUE(velmora::tools::WriteThumbnail("game.png", "small.png", 160));
+    cairo_surface_t* small = cairo_image_surface_create_from_png("small.png");
+    EXPECT_EQ(cairo_image_surface_get_width(small), 160);
+    EXPECT_EQ(cairo_image_surface_get_height(small),
+              (window.rect.height * 160 + window.rect.width / 2) / window.rect.width);
+    cairo_surface_destroy(small);
+    EXPECT_FALSE(velmora::tools::WriteThumbnail("missing.png", "none.png", 160));
 }
 
 }  // namespace

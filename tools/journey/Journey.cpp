@@ -31,6 +31,9 @@ constexpr Point kBoxRight{265 + 147 / 2, 190 + 44 / 2};
 constexpr Point kBoxLeft{95 + 147 / 2, 190 + 44 / 2};
 constexpr Point kUninstallButton{570 + 160 / 2, 336 + 48 / 2};  // uninstall, then goodbye
 
+// A launcher window shrinks to 400 x 225: enough to recognise, small enough to commit.
+constexpr int kThumbnailWidth = 400;
+
 // The launcher's two pages, which may show as windows of their own over the main window.
 bool IsPageSize(const ScreenRect& rect) {
     return rect.width == 391 && (rect.height == 225 || rect.height == 140);
@@ -239,10 +242,15 @@ void Journey::Shot(Program program, const std::string& name) {
         area = Union(area, window.rect);
     }
     char number[8];
-    std::snprintf(number, sizeof(number), "%02d", ++shotCount_);
+    std::snprintf(number, sizeof(number), "%02d", shotCount_ + 1);
     const std::string path = config_.shotsFolder + "/" + number + "-" + name + ".png";
     if (Area(area) > 0 && screen_.Capture(area, path)) {
+        ++shotCount_;
         Say("   screenshot: " + path);
+        // Small copies for the README's gallery.
+        std::error_code code;
+        fs::create_directories(config_.shotsFolder + "/small", code);
+        WriteThumbnail(path, config_.shotsFolder + "/small/" + name + ".png", kThumbnailWidth);
     }
 }
 
@@ -255,19 +263,30 @@ bool Journey::ClickIn(Program program, int x, int y) {
            Fail("xdotool could not click");
 }
 
+bool Journey::HasBox(Program program, ScreenWindow* box) {
+    const std::vector<ScreenWindow> windows = WindowsOf(program);
+    for (size_t i = 1; i < windows.size(); ++i) {
+        if (!IsPageSize(windows[i].rect)) {
+            if (box != nullptr) {
+                *box = windows[i];
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Journey::ShootThenClick(Program program, const std::string& shotName, int x, int y) {
+    Pause(500ms);  // the window paints once it is mapped
+    Shot(program, shotName);
+    Pace();
+    return ClickIn(program, x, y);
+}
+
 bool Journey::AnswerBox(Program program, bool right, const std::string& shotName,
                         std::chrono::milliseconds timeout) {
     ScreenWindow box;
-    const bool shown = WaitUntil(timeout, [&] {
-        const std::vector<ScreenWindow> windows = WindowsOf(program);
-        for (size_t i = 1; i < windows.size(); ++i) {
-            if (!IsPageSize(windows[i].rect)) {
-                box = windows[i];
-                return true;
-            }
-        }
-        return false;
-    });
+    const bool shown = WaitUntil(timeout, [&] { return HasBox(program, &box); });
     if (!shown) {
         return Fail(std::string("no message box of the ") + ProgramName(program) + " appeared");
     }
@@ -279,18 +298,19 @@ bool Journey::AnswerBox(Program program, bool right, const std::string& shotName
            Fail("xdotool could not click");
 }
 
-bool Journey::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) {
-    const std::string log = LauncherFolder() + "/Launch.log";
-    return WaitUntil(timeout, [&] {
-        std::ifstream in(log, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
+bool Journey::LogHas(const std::string& text) const {
+    std::ifstream in(LauncherFolder() + "/Launch.log", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find(text) != std::string::npos) {
+            return true;
         }
-        return false;
-    });
+    }
+    return false;
+}
+
+bool Journey::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) {
+    return WaitUntil(timeout, [&] { return LogHas(text); });
 }
 
 bool Journey::WaitUntilGone(Program program, std::chrono::milliseconds timeout) {
@@ -328,13 +348,8 @@ bool Journey::RunSetup() {
         return Fail("cannot start " + config_.setupProgram);
     }
     setupPid_ = setup->Pid();
-    if (!WaitForWindow(Program::Setup, 60s)) {
-        return false;
-    }
-    Pause(500ms);
-    Shot(Program::Setup, "setup");
-    Pace();
-    if (!ClickIn(Program::Setup, kSetupStart.x, kSetupStart.y)) {
+    if (!WaitForWindow(Program::Setup, 60s) ||
+        !ShootThenClick(Program::Setup, "setup", kSetupStart.x, kSetupStart.y)) {
         return false;
     }
     Pause(200ms);
@@ -375,7 +390,8 @@ bool Journey::SelfPatchAndRelaunch() {
     if (!WaitForWindow(Program::Launcher, 60s)) {
         return false;
     }
-    Pause(500ms);
+    // The first window may last only as long as the self patch: shot at once.
+    Pause(200ms);
     Shot(Program::Launcher, "launcher-self-patch");
     const std::string launcherProgram = LauncherFolder() + "/Launcher.exe";
     if (!WaitUntil(60s, [&] { return ReadStampedVersion(launcherProgram) == kPublishedLauncherVersion; })) {
@@ -400,14 +416,26 @@ bool Journey::SelfPatchAndRelaunch() {
 
 bool Journey::ReachReady() {
     Say("== launcher: install the game, patch it to " + std::string(kNewestVersion) + ", ready");
-    if (WaitForLog("Start Install Game Page!", 60s)) {
-        Shot(Program::Launcher, "launcher-installing");
+    // A stage that is over (or skipped) by the time it is looked for gets no picture. A question
+    // on the way ends the wait: nothing goes on until someone answers it.
+    const char* ready = "LE_GamePatchNoNeed";
+    bool asking = false;
+    auto readyOrAsking = [&] { return LogHas(ready) || (asking = HasBox(Program::Launcher)); };
+    for (const auto& [stage, name] : {std::pair{"Start Install Game Page!", "launcher-installing"},
+                                      std::pair{"start game autopatch", "launcher-patching"}}) {
+        if (WaitUntil(120s, [&] { return LogHas(stage) || readyOrAsking(); }) && !readyOrAsking()) {
+            Pause(config_.stagePause);
+            if (!readyOrAsking()) {
+                Shot(Program::Launcher, name);
+            }
+        }
     }
-    if (WaitForLog("start game autopatch", 120s)) {
-        Shot(Program::Launcher, "launcher-patching");
-    }
-    if (!WaitForLog("LE_GamePatchNoNeed", 180s)) {
-        return Fail("the launcher did not get ready (no LE_GamePatchNoNeed in Launch.log)");
+    if (!WaitUntil(180s, readyOrAsking) || asking) {
+        Shot(Program::Launcher, "launcher-not-ready");
+        return Fail(
+            asking
+                ? "the launcher asks a question on the way (is another Velmora.exe running on this machine?)"
+                : "the launcher did not get ready (no LE_GamePatchNoNeed in Launch.log)");
     }
     Pause(1000ms);  // the pages finish loading
     Shot(Program::Launcher, "launcher-ready");
@@ -424,8 +452,7 @@ bool Journey::StartGame() {
         return false;
     }
     // No runtime package is registered on this platform, so the launcher asks about it first.
-    if (WaitUntil(10s,
-                  [&] { return WindowsOf(Program::Launcher).size() > 1 || fs::exists(GameRecordPath()); }) &&
+    if (WaitUntil(10s, [&] { return HasBox(Program::Launcher) || fs::exists(GameRecordPath()); }) &&
         !fs::exists(GameRecordPath()) &&
         !AnswerBox(Program::Launcher, true, "launcher-runtime-question", 5s)) {
         return false;
@@ -434,7 +461,7 @@ bool Journey::StartGame() {
     if (!WaitUntil(30s, [&] { return ReadGameRecord(GameRecordPath(), &record); })) {
         return Fail("the game did not start");
     }
-    if (WaitForWindow(Program::Game, 10s)) {
+    if (WaitUntil(10s, [&] { return !WindowsOf(Program::Game).empty(); })) {
         Pause(500ms);
         Shot(Program::Game, "game");
     }
@@ -465,22 +492,14 @@ bool Journey::Uninstall() {
     if (!uninstaller) {
         return Fail("cannot start " + command);
     }
-    if (!WaitForWindow(Program::Uninstaller, 60s)) {
-        return false;
-    }
-    Pause(500ms);
-    Shot(Program::Uninstaller, "uninstall-confirm");
-    Pace();
-    if (!ClickIn(Program::Uninstaller, kUninstallButton.x, kUninstallButton.y)) {
+    if (!WaitForWindow(Program::Uninstaller, 60s) ||
+        !ShootThenClick(Program::Uninstaller, "uninstall-confirm", kUninstallButton.x, kUninstallButton.y)) {
         return false;
     }
     if (!WaitUntil(60s, [&] { return !fs::exists(InstallFolder()); })) {
         return Fail("the install folder is still there");
     }
-    Pause(500ms);
-    Shot(Program::Uninstaller, "uninstall-finished");
-    Pace();
-    if (!ClickIn(Program::Uninstaller, kUninstallButton.x, kUninstallButton.y) ||
+    if (!ShootThenClick(Program::Uninstaller, "uninstall-finished", kUninstallButton.x, kUninstallButton.y) ||
         !WaitUntilGone(Program::Uninstaller, 30s)) {
         return false;
     }

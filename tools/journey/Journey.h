@@ -27,7 +27,10 @@ struct JourneyConfig {
     std::map<std::string, std::string> launcherFiles;  // the launcher folder setup installs
     bool slow = false;                                 // pauses so that a watcher can follow
     int gameSeconds = 3;                               // how long the sample game stays
-    std::ostream* out = nullptr;                       // what the journey does, line by line; null: silent
+    // How long the install and patch stages run before their screenshots (a served package rate
+    // makes them last long enough to show progress).
+    std::chrono::milliseconds stagePause{0};
+    std::ostream* out = nullptr;  // what the journey does, line by line; null: silent
 };
 
 // Where a program's window shows: the programs of the installation and the uninstaller's copy.
@@ -52,6 +55,8 @@ public:
     bool Uninstall();
 
     // Pieces for journeys with faults.
+    // Launch.log of the launcher folder holds a line with `text` (now, or within the time-out).
+    bool LogHas(const std::string& text) const;
     bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout);
     bool WaitForWindow(Program program, std::chrono::milliseconds timeout, ScreenWindow* window = nullptr);
     // Waits for a message box of the program, shoots it and clicks its right (Confirm, Exit) or
@@ -77,6 +82,10 @@ private:
     bool Check(const std::string& difference, const std::string& what);
     std::vector<ScreenWindow> WindowsOf(Program program);
     bool IsProgramWindow(Program program, const ScreenWindow& window);
+    // A message box of the program is showing (over its main window, not one of its pages).
+    bool HasBox(Program program, ScreenWindow* box = nullptr);
+    // A picture of the program's windows, then a click at (x, y) of its main window.
+    bool ShootThenClick(Program program, const std::string& shotName, int x, int y);
     void Pace() const;
 
     JourneyConfig config_;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "tools/journey/ProgramPath.h"
 #include "tools/journey/Waiting.h"
@@ -58,81 +59,78 @@ bool Answers(int port) {
     return connected;
 }
 
+// The site as a publisher serves it; @...@ are filled in by NginxConfigText.
+constexpr const char* kConfigTemplate =
+    R"(# The Velmora update server on this machine: the published tree, the launcher's pages and the
+# telemetry answer, on loopback only. Everything nginx writes stays in this folder.
+@USER@worker_processes 1;
+daemon off;
+pid @STATE@/nginx.pid;
+error_log @STATE@/error.log warn;
+events { worker_connections 64; }
+http {
+    types {
+        text/html html;
+        text/css css;
+        application/javascript js;
+        image/png png;
+        text/plain txt ini;
+        application/zip zip;
+    }
+    default_type application/octet-stream;
+    access_log @STATE@/access.log;
+    client_body_temp_path @STATE@/client_body;
+    proxy_temp_path @STATE@/proxy;
+    fastcgi_temp_path @STATE@/fastcgi;
+    uwsgi_temp_path @STATE@/uwsgi;
+    scgi_temp_path @STATE@/scgi;
+    sendfile on;
+    server {
+        listen 127.0.0.1:@PORT@;
+        server_name localhost;
+        root @SITE@;
+        # Version files and lists change with every release: never cached.
+        location /TIDEWATCH/ { add_header Cache-Control no-cache; }
+@RATE@        location /actv/ { }
+        location /legaldoc/ { }
+        # The telemetry service takes any post and answers 0.
+        location = /wq-bi-log-service/UploadHttpServlet {
+            default_type text/plain;
+            return 200 "0";
+        }
+        location / { return 404; }
+    }
+}
+)";
+
+void ReplaceAll(std::string& text, const std::string& placeholder, const std::string& value) {
+    for (size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size())) {
+        text.replace(at, placeholder.size(), value);
+    }
+}
+
 }  // namespace
 
-std::string NginxConfigText(const std::string& siteFolder, const std::string& stateFolder, int port) {
-    const std::string state = stateFolder + "/";
-    std::string text =
-        "# The Velmora update server on this machine: the published tree, the launcher's pages and\n"
-        "# the telemetry answer, on loopback only. Everything nginx writes stays in this folder.\n";
+std::string NginxConfigText(const std::string& siteFolder, const std::string& stateFolder, int port,
+                            const std::string& packageRate) {
+    std::string text = kConfigTemplate;
     // Workers of a master started by root would run as nobody, who may not read the site.
-    if (::geteuid() == 0) {
-        text += "user root root;\n";
-    }
-    text +=
-        "worker_processes 1;\n"
-        "daemon off;\n"
-        "pid " +
-        state +
-        "nginx.pid;\n"
-        "error_log " +
-        state +
-        "error.log warn;\n"
-        "events { worker_connections 64; }\n"
-        "http {\n"
-        "    types {\n"
-        "        text/html html;\n"
-        "        text/css css;\n"
-        "        application/javascript js;\n"
-        "        image/png png;\n"
-        "        text/plain txt ini;\n"
-        "        application/zip zip;\n"
-        "    }\n"
-        "    default_type application/octet-stream;\n"
-        "    access_log " +
-        state +
-        "access.log;\n"
-        "    client_body_temp_path " +
-        state +
-        "client_body;\n"
-        "    proxy_temp_path " +
-        state +
-        "proxy;\n"
-        "    fastcgi_temp_path " +
-        state +
-        "fastcgi;\n"
-        "    uwsgi_temp_path " +
-        state +
-        "uwsgi;\n"
-        "    scgi_temp_path " +
-        state +
-        "scgi;\n"
-        "    sendfile on;\n"
-        "    server {\n"
-        "        listen 127.0.0.1:" +
-        std::to_string(port) +
-        ";\n"
-        "        server_name localhost;\n"
-        "        root " +
-        siteFolder +
-        ";\n"
-        "        # Version files and lists change with every release: never cached.\n"
-        "        location /TIDEWATCH/ { add_header Cache-Control no-cache; }\n"
-        "        location /actv/ { }\n"
-        "        location /legaldoc/ { }\n"
-        "        # The telemetry service takes any post and answers 0.\n"
-        "        location = /wq-bi-log-service/UploadHttpServlet {\n"
-        "            default_type text/plain;\n"
-        "            return 200 \"0\";\n"
-        "        }\n"
-        "        location / { return 404; }\n"
-        "    }\n"
-        "}\n";
+    ReplaceAll(text, "@USER@", ::geteuid() == 0 ? "user root root;\n" : "");
+    ReplaceAll(text, "@RATE@",
+               packageRate.empty()
+                   ? ""
+                   : "        location ~ ^/TIDEWATCH/.*\\.zip$ { limit_rate " + packageRate + "; }\n");
+    ReplaceAll(text, "@STATE@", stateFolder);
+    ReplaceAll(text, "@SITE@", siteFolder);
+    ReplaceAll(text, "@PORT@", std::to_string(port));
     return text;
 }
 
-NginxSite::NginxSite(std::string siteFolder, std::string stateFolder)
-    : site_(fs::absolute(siteFolder).string()), state_(fs::absolute(stateFolder).string()) {}
+NginxSite::NginxSite(std::string siteFolder, std::string stateFolder, std::string packageRate)
+    : site_(fs::absolute(siteFolder).string()),
+      state_(fs::absolute(stateFolder).string()),
+      packageRate_(std::move(packageRate)) {}
 
 NginxSite::~NginxSite() {
     Stop();
@@ -166,15 +164,20 @@ bool NginxSite::StartOnce(int port, std::string* error) {
     }
     {
         std::ofstream config(ConfigPath(), std::ios::trunc);
-        config << NginxConfigText(site_, state_, port);
+        config << NginxConfigText(site_, state_, port, packageRate_);
         if (!config.flush()) {
             *error = "cannot write " + ConfigPath();
             return false;
         }
     }
-    nginx_ = plat::CreateProcess(
-        plat::JoinCommandLine({program, "-p", state_ + "/", "-e", state_ + "/error.log", "-c", ConfigPath()}),
-        "");
+    std::vector<std::string> command = {program, "-p",        state_ + "/", "-e", state_ + "/error.log",
+                                        "-c",    ConfigPath()};
+    // nginx ends with this process even when it is killed (a test at its time-out).
+    const std::string setpriv = ProgramOnPath("setpriv");
+    if (!setpriv.empty()) {
+        command.insert(command.begin(), {setpriv, "--pdeathsig", "TERM", "--"});
+    }
+    nginx_ = plat::CreateProcess(plat::JoinCommandLine(command), "");
     if (!nginx_) {
         *error = "cannot start " + program;
         return false;

@@ -13,7 +13,9 @@ namespace velmora::tools {
 
 class NginxSite {
 public:
-    NginxSite(std::string siteFolder, std::string stateFolder);
+    // `packageRate`: when not empty, the install and patch packages are sent at that nginx rate
+    // ("1m": a megabyte a second), so that a watcher sees the progress.
+    NginxSite(std::string siteFolder, std::string stateFolder, std::string packageRate = "");
     ~NginxSite();
     NginxSite(const NginxSite&) = delete;
     NginxSite& operator=(const NginxSite&) = delete;
@@ -31,12 +33,13 @@ public:
 private:
     bool StartOnce(int port, std::string* error);
 
-    std::string site_, state_;
+    std::string site_, state_, packageRate_;
     int port_ = 0;
     std::unique_ptr<plat::Process> nginx_;
 };
 
 // The configuration text for `siteFolder` and `stateFolder` (absolute paths) at `port`.
-std::string NginxConfigText(const std::string& siteFolder, const std::string& stateFolder, int port);
+std::string NginxConfigText(const std::string& siteFolder, const std::string& stateFolder, int port,
+                            const std::string& packageRate);
 
 }  // namespace velmora::tools

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "platform/base/Process.h"
 #include "platform/base/Registry.h"
@@ -22,8 +22,16 @@ bool SameBytes(const fs::path& a, const fs::path& b) {
         return false;
     }
     std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
-    return std::equal(std::istreambuf_iterator<char>(left), std::istreambuf_iterator<char>(),
-                      std::istreambuf_iterator<char>(right));
+    std::vector<char> leftBlock(1 << 16), rightBlock(1 << 16);
+    while (left && right) {
+        left.read(leftBlock.data(), static_cast<std::streamsize>(leftBlock.size()));
+        right.read(rightBlock.data(), static_cast<std::streamsize>(rightBlock.size()));
+        if (left.gcount() != right.gcount() ||
+            !std::equal(leftBlock.begin(), leftBlock.begin() + left.gcount(), rightBlock.begin())) {
+            return false;
+        }
+    }
+    return left.eof() && right.eof();
 }
 
 std::string Canonical(const std::string& path) {

@@ -172,4 +172,26 @@ bool XScreen::Click(int x, int y, bool slow) {
     return plat::RunHidden(command, 10000, output, &exitCode) && exitCode == 0;
 }
 
+bool WriteThumbnail(const std::string& pngPath, const std::string& thumbnailPath, int width) {
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(pngPath.c_str());
+    const int fullWidth = cairo_image_surface_get_width(picture);
+    const int fullHeight = cairo_image_surface_get_height(picture);
+    bool written = false;
+    if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS && fullWidth > 0 && width > 0) {
+        const double scale = static_cast<double>(width) / fullWidth;
+        const int height = std::max(1, static_cast<int>(fullHeight * scale + 0.5));
+        cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cairo = cairo_create(small);
+        cairo_scale(cairo, scale, scale);
+        cairo_set_source_surface(cairo, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_BEST);
+        cairo_paint(cairo);
+        cairo_destroy(cairo);
+        written = cairo_surface_write_to_png(small, thumbnailPath.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(small);
+    }
+    cairo_surface_destroy(picture);
+    return written;
+}
+
 }  // namespace velmora::tools

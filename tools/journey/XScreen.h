@@ -42,4 +42,7 @@ private:
     Display* display_ = nullptr;
 };
 
+// Writes a copy of the PNG file scaled to `width` pixels (height in proportion), for galleries.
+bool WriteThumbnail(const std::string& pngPath, const std::string& thumbnailPath, int width);
+
 }  // namespace velmora::tools

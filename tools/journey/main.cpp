@@ -1,6 +1,10 @@
 // journey-run: the suite's main job end to end on this machine's X display, served by nginx on
 // 127.0.0.1 (see Journey.h). scripts/demo runs it; it prints each step and check, and where the
 // screenshots are. Exit code 0 when the whole journey completed.
+#include <fcntl.h>
+#include <unistd.h>
+#include <ext/stdio_filebuf.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +44,6 @@ void AddFolderFiles(const std::string& folder, std::map<std::string, std::string
 int main(int argc, char** argv) {
     plat::InitProcess(argc, argv);
     velmora::tools::JourneyConfig config;
-    config.out = &std::cout;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -77,14 +80,30 @@ int main(int argc, char** argv) {
         return Fail("--work, --setup, --game, --pages and a launcher folder with Launcher.exe are needed");
     }
 
+    // Packages come at half a megabyte a second (below): the install and the patches show progress.
+    config.stagePause = std::chrono::milliseconds(1500);
+    // The journey's lines go to the terminal (through a copy that shares its file offset, so the
+    // demo's own lines stay in order); the programs' own output (the launcher echoes its log) to
+    // a file of the run.
+    __gnu_cxx::stdio_filebuf<char> terminal(::dup(STDOUT_FILENO), std::ios::out);
+    std::ostream out(&terminal);
+    config.out = &out;
     velmora::tools::Journey journey(config);
     if (!journey.Prepare()) {
         return 1;
     }
-    velmora::tools::NginxSite nginx(journey.SiteFolder(), config.workFolder + "/nginx");
+    const std::string programsLog = config.workFolder + "/programs.log";
+    const int programs = ::open(programsLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    if (programs >= 0) {
+        ::dup2(programs, STDOUT_FILENO);
+        ::dup2(programs, STDERR_FILENO);
+        ::close(programs);
+        journey.Say("   the programs' own output: " + programsLog);
+    }
+    velmora::tools::NginxSite nginx(journey.SiteFolder(), config.workFolder + "/nginx", "512k");
     std::string error;
     if (!nginx.Start(&error)) {
-        std::cout << "   FAILED: " << error << std::endl;
+        journey.Say("   FAILED: " + error);
         return 1;
     }
     journey.Say("== nginx serves the site at " + nginx.BaseUrl() + " (configuration: " + nginx.ConfigPath() +

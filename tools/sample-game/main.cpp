@@ -11,6 +11,11 @@
 #include "platform/base/Process.h"
 #include "tools/sample-game/GameRecord.h"
 
+namespace plat::sanitizer {
+// GTK's process-wide caches are not leaks of ours: the layer's suppressions apply here too.
+void KeepSuppressions();
+}  // namespace plat::sanitizer
+
 namespace {
 
 constexpr const char* kStyle =
@@ -70,6 +75,7 @@ int main(int argc, char** argv) {
     const char* secondsText = std::getenv("VELMORA_GAME_SECONDS");
     const int seconds = secondsText != nullptr ? std::atoi(secondsText) : 4;
 
+    plat::sanitizer::KeepSuppressions();
     if (gtk_init_check(&argc, &argv)) {
         ShowWindow(record, seconds);
         g_timeout_add_seconds(
