@@ -21,6 +21,7 @@
 #include "launcher/window/LauncherServices.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Drawing.h"
+#include "platform/ui/Icons.h"
 
 enum LauncherMode : int {
     MODE_SELF_PATCH = 0,
@@ -165,7 +166,7 @@ private:
 
     LauncherServices m_services;
     plat::HWND m_hWnd = nullptr;
-    plat::Image m_icon;
+    plat::HICON m_icon = nullptr;
     CProgressCtrlST m_progress;
     CxSkinButton m_closeButton;
     CxSkinButton m_startButton;
