@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/base/Sync.h"
@@ -61,6 +62,15 @@ protected:
                             "<script>if (location.hash == '#close') setTimeout(() => window.close(), 0);"
                             "</script></body></html>")
                             .string();
+    }
+
+    bool SawPopup(Kind kind) const {
+        for (const auto& e : events) {
+            if (e.kind == kind && e.popup) {
+                return true;
+            }
+        }
+        return false;
     }
 
     HWND Open(HWND parent, const Rect& rect, const std::string& url) {
@@ -160,6 +170,41 @@ TEST_F(WebKitBrowserTest, APageThatClosesItselfLeavesTheProgramRunning) {
     ShowWindow(next, SW_SHOW);
     ASSERT_TRUE(PumpUntil([&] { return Pixel(Point{100 + 310, 100 + 70}) == kGreen; }));
     EXPECT_EQ(Pixel(Point{100 + 60, 100 + 70}), kRed);
+}
+
+TEST_F(WebKitBrowserTest, APopUpReportsAsThePagesPopUpAndItsCloseLeavesThePage) {
+    std::string popup =
+        "file://" + velmora::test::WriteSandboxFile(
+                        "popup.html",
+                        "<!DOCTYPE html><html><body style=\"background:#0000ff\"><script>"
+                        "window.addEventListener('load', () => setTimeout(() => window.close(), 0));"
+                        "</script></body></html>")
+                        .string();
+    std::string opener =
+        "file://" + velmora::test::WriteSandboxFile(
+                        "opener.html",
+                        "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
+                        "<button style=\"width:100%;height:150px;background:#00ff00;border:0\" "
+                        "onclick=\"window.open('popup.html', '_blank', 'width=300,height=200')\"></button>"
+                        "</body></html>")
+                        .string();
+    TopWindow top(Rect{100, 100, 900, 700}, PaintRed);
+    HWND page = Open(top.hwnd, Rect{50, 60, 250, 210}, opener);
+    ShowWindow(page, SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+
+    // A click is a user's gesture: the page may open its pop-up.
+    ASSERT_EQ(std::system("xdotool mousemove --sync 200 200 click 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return SawPopup(Kind::Closed); }));
+    EXPECT_TRUE(SawPopup(Kind::LoadEnd));
+    bool popupSpoke = false;
+    for (const auto& e : events) {
+        popupSpoke = popupSpoke || (e.kind == Kind::Message && e.popup && e.text == popup);
+    }
+    EXPECT_TRUE(popupSpoke);
+    EXPECT_EQ(events.back().kind, Kind::Closed);
+    EXPECT_TRUE(IsWindow(page)) << "the page outlives its pop-up";
+    EXPECT_TRUE(PumpUntil([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
 }
 
 }  // namespace
