@@ -140,6 +140,9 @@ private:
     void StartProcedure(Procedure procedure);
     void StartPendingProcedure();
     void OnStartRefused(Procedure procedure);
+    // The status text (when given), then the question; OK starts a repair in `mode`, any other
+    // answer ends the launcher.
+    void OfferRepair(const wchar_t* status, const wchar_t* question, LauncherMode mode);
     void AskRepair();
     void OnSelfPatchFailed();
     void OnGamePatchFailed();
