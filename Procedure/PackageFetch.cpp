@@ -88,7 +88,7 @@ int FetchPackages(ProcedureBase& procedure, const std::string& descriptionPath, 
             for (int source = 0; source < 3; ++source) {
                 urls[source] = urlPrefixes[source] + line.name;
             }
-            if (!FetchWithMd5(procedure, urls, localPath, line.md5, true)) {
+            if (!FetchWithMd5(procedure, urls, localPath, line.md5, line.size, true)) {
                 WriteLog("FILE =%s, Line =%d,PRO_GAME_PATCH_DOWNLOAD_ERROR  ", __FILE__, __LINE__);
                 return pass.downloadFailure;
             }

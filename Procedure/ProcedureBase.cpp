@@ -9,9 +9,9 @@ void ProcedureBase::SendToMain(plat::UINT message, plat::WPARAM wParam, plat::LP
     }
 }
 
-bool ProcedureBase::Download(const std::string& url, const std::string& localPath) {
+bool ProcedureBase::Download(const std::string& url, const std::string& localPath, int64_t maxBytes) {
     if (m_pManager == nullptr) {
         return false;
     }
-    return m_pManager->DownloadFile(url.c_str(), localPath.c_str(), GetType());
+    return m_pManager->DownloadFile(url.c_str(), localPath.c_str(), GetType(), maxBytes);
 }

@@ -6,6 +6,7 @@
 // messages and returns the procedure's integer result.
 #include <string>
 
+#include "Procedure/DownloadLimit.h"
 #include "platform/ui/Messages.h"
 
 class ProcedureManager;
@@ -28,7 +29,8 @@ public:
 
     // ProcedureManager::DownloadFile with this procedure's type as the user value; false when no
     // manager is attached. Worker thread.
-    bool Download(const std::string& url, const std::string& localPath);
+    bool Download(const std::string& url, const std::string& localPath,
+                  int64_t maxBytes = kUnknownSizeDownloadLimit);
     // Sends to the main window when it is set; the answer is not used. Worker thread.
     void SendToMain(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 

@@ -1,5 +1,7 @@
 #include "Procedure/ProcedureFetch.h"
 
+#include <algorithm>
+
 #include "Procedure/ProcedureBase.h"
 #include "engine/core/KoChecksum_MD5.h"
 #include "engine/core/Log.h"
@@ -8,9 +10,10 @@ namespace {
 constexpr int kAttempts = 3;
 }
 
-bool DownloadFromAny(ProcedureBase& procedure, const std::string (&urls)[3], const std::string& localPath) {
+bool DownloadFromAny(ProcedureBase& procedure, const std::string (&urls)[3], const std::string& localPath,
+                     int64_t maxBytes) {
     for (const std::string& url : urls) {
-        if (procedure.Download(url, localPath)) {
+        if (procedure.Download(url, localPath, maxBytes)) {
             return true;
         }
     }
@@ -26,9 +29,11 @@ std::string FileMd5(const std::string& path) {
 }
 
 bool FetchWithMd5(ProcedureBase& procedure, const std::string (&urls)[3], const std::string& localPath,
-                  const std::string& md5, bool logDownloadFailure) {
+                  const std::string& md5, int64_t expectedSize, bool logDownloadFailure) {
+    // A listed size below 0 cannot be met: nothing but an empty file gets through.
+    const int64_t maxBytes = std::max<int64_t>(expectedSize, 0);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (!DownloadFromAny(procedure, urls, localPath)) {
+        if (!DownloadFromAny(procedure, urls, localPath, maxBytes)) {
             if (logDownloadFailure) {
                 WriteLog("FILE=%s,LINE=%d ,DownloadFile", __FILE__, __LINE__);
             }

@@ -1,5 +1,6 @@
 #include "Procedure/ProcedureGamePatch.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Procedure/PackageFetch.h"
@@ -12,6 +13,7 @@
 #include "engine/core/FileHelpers.h"
 #include "engine/core/Log.h"
 #include "engine/core/PatchInfo.h"
+#include "engine/core/ProfileNames.h"
 #include "engine/core/VersionRepairInfo.h"
 #include "engine/patch/KoPatchUser.h"
 #include "platform/base/Profile.h"
@@ -101,7 +103,10 @@ bool ProcedureGamePatch::ParseAllPatchList() {
 
     // Each run works from its own history only: a step left from an earlier run must not join.
     m_mapPatchStep.clear();
-    for (int i = 0; i < patchCount; ++i) {
+    // Sections past the highest one present read as empty: a huge PatchNum costs nothing.
+    const int sectionCount =
+        std::min(patchCount, IndexedNameCount(ReadProfileNames(nullptr, m_strLocalHistory), "Patch_"));
+    for (int i = 0; i < sectionCount; ++i) {
         char section[32] = {};
         std::snprintf(section, sizeof(section), "Patch_%d", i);
         PatchStep step;
@@ -113,12 +118,6 @@ bool ProcedureGamePatch::ParseAllPatchList() {
         if (step.strVerTo.empty()) {
             continue;
         }
-        // Both versions become part of the local step folder's name.
-        if (!IsNamePart(step.strVerFrom) || !IsNamePart(step.strVerTo)) {
-            WriteLog("FILE=%s,LINE=%d ,Patch version not a name: %s %s", __FILE__, __LINE__,
-                     step.strVerFrom.c_str(), step.strVerTo.c_str());
-            return false;
-        }
         const std::string folder = step.strVerFrom + "_" + step.strVerTo;
         step.strStepUrl = m_strStepPrefixUrl[0] + folder;
         step.strStepBackUrl1 = m_strStepPrefixUrl[1] + folder;
@@ -128,9 +127,21 @@ bool ProcedureGamePatch::ParseAllPatchList() {
 
     WriteLog("GameVersion Mate LocalVersion = %s ", m_strLocalVersion.c_str());
     m_vecPatchChain.clear();
+    // A client at the newest version needs nothing, whatever steps lead on from it.
+    if (m_strLocalVersion == m_strNowVersion) {
+        return true;
+    }
     std::string current = m_strLocalVersion;
     for (auto found = m_mapPatchStep.find(current); found != m_mapPatchStep.end();
          found = m_mapPatchStep.find(current)) {
+        // Both versions of a step to apply become part of its local folder's name; steps off the
+        // chain are never used, so their versions do not matter.
+        const PatchStep& step = found->second;
+        if (!IsNamePart(step.strVerFrom) || !IsNamePart(step.strVerTo)) {
+            WriteLog("FILE=%s,LINE=%d ,Patch version not a name: %s %s", __FILE__, __LINE__,
+                     step.strVerFrom.c_str(), step.strVerTo.c_str());
+            return false;
+        }
         m_vecPatchChain.push_back(found->second);
         current = found->second.strVerTo;
         m_mapPatchStep.erase(found);

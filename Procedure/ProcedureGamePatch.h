@@ -30,9 +30,10 @@ public:
 
     // Reads the local version from "..\GameInfo.ini" into m_strLocalVersion.
     bool ParseVersionNow();
-    // Reads "temp_patch\AutoPatch.ini" and builds m_vecPatchChain from m_strLocalVersion. False
-    // when the history is unusable: no patch sections, no newest version, a version that cannot
-    // be part of a folder name, or a chain that does not end at the newest version.
+    // Reads "temp_patch\AutoPatch.ini" and builds m_vecPatchChain from m_strLocalVersion (empty
+    // when that is the newest version). False when the history is unusable: no patch sections, no
+    // newest version, a step on the chain whose version cannot be part of a folder name, or a
+    // chain that does not end at the newest version.
     bool ParseAllPatchList();
 
     std::vector<PatchStep> m_vecPatchChain;

@@ -215,7 +215,7 @@ void ProcedureManager::RunGameInstall() {
     FinishWorker(PROC_GAME_INSTALL, GetProcedure(PROC_GAME_INSTALL)->Run());
 }
 
-bool ProcedureManager::DownloadFile(const char* url, const char* localPath, int userValue) {
+bool ProcedureManager::DownloadFile(const char* url, const char* localPath, int userValue, int64_t maxBytes) {
     if (url == nullptr || url[0] == '\0') {
         return false;
     }
@@ -238,7 +238,7 @@ bool ProcedureManager::DownloadFile(const char* url, const char* localPath, int 
 
     for (int pass = 0; pass < kPasses; ++pass) {
         for (int attempt = 0; attempt < kTriesPerPass; ++attempt) {
-            if (TryDownload(wireAddress, logAddress, localPath, userValue)) {
+            if (TryDownload(wireAddress, logAddress, localPath, userValue, maxBytes)) {
                 return true;
             }
         }
@@ -253,12 +253,13 @@ bool ProcedureManager::DownloadFile(const char* url, const char* localPath, int 
 
 // One try on the curl job; both passes use it, the selector only names the pass in the log.
 bool ProcedureManager::TryDownload(const std::string& wireAddress, const std::string& logAddress,
-                                   const char* localPath, int userValue) {
+                                   const char* localPath, int userValue, int64_t maxBytes) {
     WriteLog("start file download: %s %s <-- %s ", m_nJobSelector == 1 ? "Curl" : "Ant", localPath,
              logAddress.c_str());
     if (m_curlJob == nullptr || m_bClosing) {
         return false;
     }
+    m_curlJob->SetSizeLimit(maxBytes);
     if (!m_curlJob->Start(wireAddress.c_str(), localPath, m_hNotifyWnd, userValue)) {
         return false;
     }
@@ -298,15 +299,14 @@ plat::LRESULT ProcedureManager::OnNotifyMessage(plat::UINT message) {
     return 1;
 }
 
-plat::LRESULT DownloadCmdWndProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM, plat::LPARAM) {
+plat::LRESULT DownloadCmdWndProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
+                                 plat::LPARAM lParam) {
     auto* manager = static_cast<ProcedureManager*>(plat::GetWindowUserData(hwnd));
-    if (manager == nullptr) {
-        return 0;
-    }
-    if (message == WM_DOWNLOAD_STATE || message == WM_DOWNLOAD_PROGRESS) {
+    // The creation messages arrive before the window data is set.
+    if (manager != nullptr && (message == WM_DOWNLOAD_STATE || message == WM_DOWNLOAD_PROGRESS)) {
         return manager->OnNotifyMessage(message);
     }
-    return 0;
+    return plat::DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 uint32_t SelfPatchThreadProc(void* manager) {

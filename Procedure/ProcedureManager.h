@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "Procedure/DownloadLimit.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Messages.h"
 
@@ -47,8 +48,11 @@ public:
     bool StartGameInstall(std::string baseUrl);
 
     // Worker thread: fetches `url` to `localPath` in up to two passes of three tries. True when the
-    // file now lies at the local path. `userValue` is the caller's ProcedureType.
-    bool DownloadFile(const char* url, const char* localPath, int userValue);
+    // file now lies at the local path. `userValue` is the caller's ProcedureType. A transfer that
+    // announces or brings more than `maxBytes` (the expected size where the caller knows it)
+    // fails at once.
+    bool DownloadFile(const char* url, const char* localPath, int userValue,
+                      int64_t maxBytes = kUnknownSizeDownloadLimit);
 
     // Worker bodies.
     void RunSelfPatch();
@@ -76,7 +80,7 @@ private:
     bool StartWorker(uint32_t (*threadProc)(void*));
     void FinishWorker(int procedureType, int result);
     bool TryDownload(const std::string& wireAddress, const std::string& logAddress, const char* localPath,
-                     int userValue);
+                     int userValue, int64_t maxBytes);
 
     plat::HWND m_hMainWnd = nullptr;
     std::shared_ptr<plat::Thread> m_worker;

@@ -123,7 +123,7 @@ int ProcedureRepair::FetchFile(const RepairFileRecord& record, int index, bool c
     for (int source = 0; source < 3; ++source) {
         urls[source] = m_strListPrefixUrl[source] + m_strListVersion + "\\" + record.path;
     }
-    if (!FetchWithMd5(*this, urls, tempFile, record.md5, false)) {
+    if (!FetchWithMd5(*this, urls, tempFile, record.md5, record.size, false)) {
         return REPAIR_ERR_DOWN_FILE;
     }
 
@@ -146,6 +146,15 @@ bool ProcedureRepair::BuildFetchList(std::string downloadedListPath) {
     if (!downloaded.InputVerRepairInfoFile(downloadedListPath)) {
         WriteLog("InputVerRepairInfoFile Error m_strUpdateVerLocalUnCypt = %s",
                  m_strUpdateVerLocalUnCypt.c_str());
+        return false;
+    }
+    // A web page, a damaged container or a cut transfer reads as a list with no version or with
+    // fewer records than it declares; taken as a list it would delete every local file.
+    if (downloaded.m_strVersion.empty() || downloaded.m_vecRecords.empty() ||
+        static_cast<int64_t>(downloaded.m_vecRecords.size()) < downloaded.m_nFileCount) {
+        WriteLog("FILE=%s,LINE=%d ,GameInfo is not a usable list: version \"%s\", %zu of %d files", __FILE__,
+                 __LINE__, downloaded.m_strVersion.c_str(), downloaded.m_vecRecords.size(),
+                 downloaded.m_nFileCount);
         return false;
     }
     // Every listed path becomes a file below the root that may be written: one path that leaves

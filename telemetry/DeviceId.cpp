@@ -1,9 +1,11 @@
 #include "telemetry/DeviceId.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "engine/core/KoChecksum_SHA1.h"
+#include "engine/core/TextConvert.h"
 #include "platform/base/Device.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Text.h"
@@ -71,8 +73,12 @@ std::wstring GetHardwareId() {
     GetMacAddressText(mac);
     std::string serial;
     GetDiskSerialText(serial);
+    // The joined text goes to wide text and back, as the hardware text always has: a byte that is
+    // not UTF-8 counts as U+FFFD, and the text ends at a zero byte.
+    std::unique_ptr<wchar_t[]> wide(Utf8ToWide((mac + serial).c_str()));
+    std::unique_ptr<char[]> hardwareText(WideToUtf8(wide.get()));
     std::string hex;
-    if (!KoChecksum_SHA1::GetInstance()->MakeStringHex(mac + serial, &hex))
+    if (!KoChecksum_SHA1::GetInstance()->MakeStringHex(hardwareText.get(), &hex))
         return L"";
     return plat::Utf8ToWide(hex);
 }

@@ -64,6 +64,10 @@ void CAutoDownload_Curl::SetLowSpeedLimit(long seconds, long bytesPerSecond) {
     m_lowSpeedLimit = bytesPerSecond;
 }
 
+void CAutoDownload_Curl::SetSizeLimit(int64_t maxBytes) {
+    m_sizeLimit = maxBytes;
+}
+
 bool CAutoDownload_Curl::Start(const char* url, const char* localPath, plat::HWND notifyWindow,
                                int userValue) {
     if (IsDownloadBusy(m_notify->state.load())) {
@@ -87,6 +91,7 @@ bool CAutoDownload_Curl::Start(const char* url, const char* localPath, plat::HWN
     m_sampleTotal = 0;
     m_sampleDone = 0;
     m_speed = 0;
+    m_written = 0;
     if (!Prepare()) {
         CloseTransfer();
         NotifyState(DOWNLOAD_START_FAILED);
@@ -108,6 +113,11 @@ bool CAutoDownload_Curl::Prepare() {
         return false;
     }
     CURL* curl = Easy(m_curl);
+    // An announced length past the limit fails before the body (0 would mean no limit to curl).
+    if (m_sizeLimit > 0 &&
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_sizeLimit)) != CURLE_OK) {
+        return false;
+    }
     return curl_easy_setopt(curl, CURLOPT_WRITEDATA, this) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CAutoDownload_Curl::WriteBlock) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_URL, m_notify->url.c_str()) == CURLE_OK &&
@@ -215,6 +225,13 @@ void CAutoDownload_Curl::CloseTransfer() {
 
 size_t CAutoDownload_Curl::WriteBlock(char* data, size_t size, size_t count, void* userData) {
     auto* job = static_cast<CAutoDownload_Curl*>(userData);
+    const size_t bytes = size * count;
+    // A body without a length, or longer than announced, is stopped at its first block past the
+    // limit: a short return makes libcurl abort the transfer.
+    job->m_written += static_cast<int64_t>(bytes);
+    if (job->m_sizeLimit >= 0 && job->m_written > job->m_sizeLimit) {
+        return 0;
+    }
     return fwrite(data, size, count, job->m_tempFile) * size;
 }
 

@@ -15,6 +15,7 @@ public:
     // A transfer slower than the limit for the whole time is aborted.
     static constexpr long kLowSpeedTimeSeconds = 30;
     static constexpr long kLowSpeedLimitBytes = 1;
+    static constexpr int64_t kNoSizeLimit = -1;
 
     CAutoDownload_Curl();
     ~CAutoDownload_Curl() override;
@@ -31,6 +32,9 @@ public:
 
     // The low-speed abort, for tests that cannot wait 30 seconds; applies from the next Start.
     void SetLowSpeedLimit(long seconds, long bytesPerSecond);
+    // The most bytes a transfer may bring (kNoSizeLimit: any); one announcing or bringing more
+    // fails at once. Applies from the next Start.
+    void SetSizeLimit(int64_t maxBytes);
 
 private:
     static size_t WriteBlock(char* data, size_t size, size_t count, void* userData);
@@ -51,4 +55,6 @@ private:
     uint32_t m_sampleTick = 0;  // 0: no sample yet
     long m_lowSpeedTime = kLowSpeedTimeSeconds;
     long m_lowSpeedLimit = kLowSpeedLimitBytes;
+    int64_t m_sizeLimit = kNoSizeLimit;
+    int64_t m_written = 0;  // bytes of the current transfer written to the temporary file
 };

@@ -83,9 +83,6 @@ bool DecodeCryptFile(const uint8_t* keyTable, std::string path) {
     std::vector<uint8_t> data;
     bool tooLarge = false;
     if (!ReadLimited(path, data, tooLarge)) {
-        if (tooLarge) {
-            WriteLog("CryptFile too large, file = %s", path.c_str());
-        }
         return false;
     }
     CryptHead head;
@@ -102,13 +99,10 @@ bool DecodeCryptFile(const uint8_t* keyTable, std::string path) {
         WriteLog("memcmp Error strCrc = %s cryptHead =%s", crc.c_str(), headCrc.c_str());
         return false;
     }
-    if (!ReplaceWithBody(path, body)) {
-        WriteLog("CryptFile write Error, file = %s", path.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceWithBody(path, body);
 }
 
 std::string GetUnCyptTempPath() {
-    return plat::GetTempFolder() + "GameInfo.ini.UnCypt";
+    const std::string folder = plat::GetTempFolder();
+    return folder.empty() ? std::string() : folder + "GameInfo.ini.UnCypt";
 }

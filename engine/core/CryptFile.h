@@ -20,7 +20,7 @@ static_assert(sizeof(CryptHead) == kCryptHeadSize);
 
 // True when the file now holds plain text (deciphered now, or not a container). A container is
 // checked before the file is changed: a corrupt or oversized one fails and leaves the file as it
-// was. Failures are logged.
+// was. The only log line is the CRC mismatch; callers report the other failures themselves.
 bool DecodeCryptFile(const uint8_t* keyTable, std::string path);
 
 // Deciphers the first 100 bytes of `data`; true when they start with the check text, and then
@@ -28,6 +28,7 @@ bool DecodeCryptFile(const uint8_t* keyTable, std::string path);
 bool DecodeCryptHead(const uint8_t* data, const uint8_t* keyTable, uint8_t* head);
 
 // The one temporary name under which the list and description readers decipher their copies:
-// "GameInfo.ini.UnCypt" in the platform's private temporary folder ("" when that folder cannot be
-// made: the reads then fail). Only one read at a time.
+// "GameInfo.ini.UnCypt" in the user's temporary folder (the platform's GetTempFolder); "" when
+// that folder cannot be made, so the reads fail instead of writing into the current folder. Only
+// one read at a time.
 std::string GetUnCyptTempPath();

@@ -7,7 +7,7 @@
 
 #include "engine/core/CryptFile.h"
 #include "engine/core/FileHelpers.h"
-#include "engine/core/Log.h"
+#include "engine/core/ProfileNames.h"
 #include "engine/core/TextConvert.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Text.h"
@@ -21,38 +21,9 @@ constexpr uint32_t kValueBufferSize = 520;
 class ProfileSection {
 public:
     ProfileSection(std::string section, const std::string& path) : section_(std::move(section)), path_(path) {
-        std::vector<char> names(64 * 1024);
-        for (;;) {
-            const uint32_t size = static_cast<uint32_t>(names.size());
-            const uint32_t count = plat::GetPrivateProfileString(section_.c_str(), nullptr, "", names.data(),
-                                                                 size, path_.c_str());
-            if (count + 2 < size || names.size() >= kMaxNameList) {
-                break;
-            }
-            names.resize(names.size() * 4);
-        }
-        for (const char* name = names.data(); *name != '\0'; name += std::strlen(name) + 1) {
+        for (const std::string& name : ReadProfileNames(section_.c_str(), path_)) {
             keys_.insert(plat::ToLowerAscii(name));
         }
-    }
-
-    // The count of keys "<prefix>0" onward that can hold a value: the highest such index present,
-    // plus one (0 when none). Lines beyond it would all read as empty.
-    int IndexedKeyCount(const std::string& prefix) const {
-        const std::string lower = plat::ToLowerAscii(prefix);
-        int count = 0;
-        for (const std::string& key : keys_) {
-            if (key.size() <= lower.size() || key.compare(0, lower.size(), lower) != 0) {
-                continue;
-            }
-            const std::string digits = key.substr(lower.size());
-            if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos ||
-                (digits.size() > 1 && digits[0] == '0')) {
-                continue;
-            }
-            count = std::max(count, std::stoi(digits) + 1);
-        }
-        return count;
     }
 
     // The value cut to 519 characters, or "" when the key is missing.
@@ -67,7 +38,6 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxNameList = size_t{64} << 20;
     std::string section_;
     const std::string& path_;
     std::unordered_set<std::string> keys_;
@@ -78,6 +48,7 @@ struct Pieces {
     explicit Pieces(const std::string& line) { SplitByComma(parts, line.c_str()); }
     std::string Text(size_t index) const { return index < parts.size() ? parts[index] : std::string(); }
     int Number(size_t index) const { return ParseLeadingInt(Text(index)); }
+    int64_t Number64(size_t index) const { return ParseLeadingInt64(Text(index)); }
     std::vector<std::string> parts;
 };
 
@@ -86,7 +57,7 @@ PatchPackageRecord ParsePackageLine(const std::string& line) {
     PatchPackageRecord record;
     record.name = pieces.Text(0);
     record.fileCount = pieces.Number(1);
-    record.size = pieces.Number(2);
+    record.size = pieces.Number64(2);
     record.md5 = pieces.Text(3);
     return record;
 }
@@ -117,8 +88,8 @@ int KoPatchInfo::Read(const std::string& path, bool withFiles) {
     }
     uint8_t keyTable[kCryptKeySize];
     BuildCryptKeyTable(keyTable);
+    // Readers log nothing of their own: the callers report an unreadable description.
     if (!DecodeCryptFile(keyTable, path)) {
-        WriteLog("PatchInfo unreadable, file = %s", path.c_str());
         return kUnreadable;
     }
     const ProfileSection versions("PatchVersion", path);
@@ -142,13 +113,14 @@ int KoPatchInfo::Read(const std::string& path, bool withFiles) {
         if (fileCount <= 0) {
             continue;
         }
+        // Every declared line is a record, an absent one an empty record: counts and messages
+        // follow the declared count.
         const ProfileSection fileLines("Package" + std::to_string(k), path);
-        // Trailing lines that are absent would be empty records, which nothing acts on.
-        const int present = std::min(fileCount, fileLines.IndexedKeyCount("File"));
-        for (int j = 0; j < present; ++j) {
+        package.files.reserve(static_cast<size_t>(fileCount));
+        for (int j = 0; j < fileCount; ++j) {
             package.files.push_back(ParseFileLine(fileLines.Value("File" + std::to_string(j))));
         }
-        fileBudget -= present;
+        fileBudget -= fileCount;
     }
     return kReadOk;
 }

@@ -3,6 +3,7 @@
 // INI) or an install description ("intallinfo_<version>.ini", plain): the two versions, the
 // packages and, for a patch, the files of each package. Reading deciphers the file in place.
 // Single-threaded; made on the stack and filled once.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct PatchFileRecord {
 struct PatchPackageRecord {
     std::string name;  // zip file name, relative to the description's folder
     int fileCount = 0;
-    int size = 0;
+    int64_t size = 0;  // 64-bit: packages pass 2 GiB
     std::string md5;
     std::vector<PatchFileRecord> files;
 };

@@ -44,6 +44,7 @@ KoVersionRepairInfo::~KoVersionRepairInfo() {
 void KoVersionRepairInfo::Clear() {
     m_vecRecords.clear();
     m_strVersion.clear();
+    m_nFileCount = 0;
 }
 
 // Copies the list over the temporary copy and deciphers the copy there; on failure no copy stays.
@@ -71,9 +72,8 @@ bool KoVersionRepairInfo::InputVerRepairInfoFile(std::string path) {
 
     std::string comment;
     ini.GetValue("Version", "Version", m_strVersion, comment);
-    int count = 0;
-    ini.GetIntValue("FileList", "FileCount", count);
-    count = std::min({count, kMaxFileCount, PresentFileKeyCount(ini)});
+    ini.GetIntValue("FileList", "FileCount", m_nFileCount);
+    const int count = std::min({m_nFileCount, kMaxFileCount, PresentFileKeyCount(ini)});
     std::vector<std::string> parts;
     for (int i = 0; i < count; ++i) {
         std::string value;

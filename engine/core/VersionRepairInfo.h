@@ -33,6 +33,7 @@ public:
 
     std::string m_strVersion;
     std::vector<RepairFileRecord> m_vecRecords;
+    int m_nFileCount = 0;  // the count the list declares, whatever it holds
 
 private:
     bool MakePlainCopy(const std::string& path, const std::string& copy);

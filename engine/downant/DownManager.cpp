@@ -1,5 +1,6 @@
 #include "engine/downant/DownManager.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -203,9 +204,9 @@ void CDownManager::OnData(CDownAnt* ant) {
     if (received == 0) {
         ReportStatus("开始下载文件");
     }
-    // Bytes actually written to the part, never beyond an announced total.
-    const int64_t total = m_total;
-    m_done = total > 0 && received > total ? total : received;
+    // One block per data event (the one before the first read included), held at the announced
+    // total: 0 throughout when no total was announced.
+    m_done = std::min<int64_t>(m_done.load() + CDownAnt::kBlockSize, m_total.load());
     const uint32_t elapsed = plat::GetTickCount() - m_startTick;
     m_speed = elapsed == 0 ? 0 : static_cast<int>(m_done * 1000 / elapsed);
     Report(kClientData, 0, static_cast<int32_t>(received));
@@ -222,7 +223,8 @@ void CDownManager::OnAntWorkOver() {
 
 void CDownManager::OnAntWorkFailed() {
     DownAntTrace(0, 1, "OnAntWorkFailed[%d] [%d,%d)", 0, 0, 0);
-    // The file at the destination is left alone: it may be a good older copy.
+    // A failed try leaves no file at the destination: an older one could pass for the new one.
+    plat::DeleteFile(m_destination);
     ForgetWorker();
     SetState(kFailed);
 }

@@ -6,8 +6,9 @@
 //
 // Threads: Start, Begin, Wait and Stop run on the owner's thread; the ant's events, the final
 // copy and the client callbacks run on the pool's thread. Getters may be called from any thread.
-// A failed try leaves an older file at the destination as it was; a finished part replaces it
-// only once it has been copied completely beside it.
+// A failed try deletes the file at the destination (an older file could pass for the new one)
+// and keeps the part. Progress counts one 4096-byte block per data event, up to the announced
+// total, so it stays 0 without one.
 #include <atomic>
 #include <cstdint>
 #include <string>

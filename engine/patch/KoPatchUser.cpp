@@ -1,5 +1,7 @@
 #include "engine/patch/KoPatchUser.h"
 
+#include <map>
+
 #include "engine/core/CryptFile.h"
 #include "engine/core/FileHelpers.h"
 #include "engine/core/KoChecksum_MD5.h"
@@ -8,6 +10,7 @@
 #include "engine/patch/ContainedPath.h"
 #include "engine/patch/KoPatcher_xdelta.h"
 #include "engine/patch/PatchMessages.h"
+#include "engine/patch/PlaceFile.h"
 #include "engine/patch/UnComPress.h"
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
@@ -16,8 +19,6 @@
 namespace {
 
 constexpr const char* kSource = "KoPatchUser";
-// Suffix of the copy that is written beside a game file before it is renamed over it.
-constexpr const char* kBesideSuffix = ".kopatch_new";
 
 plat::LPARAM TextParam(const std::string& text) {
     return reinterpret_cast<plat::LPARAM>(text.c_str());
@@ -28,18 +29,15 @@ bool MakeMd5(const std::string& path, std::string& hex) {
     return KoChecksum_MD5::GetInstance()->MakeFileHex(path, &hex);
 }
 
-// Puts `source` at `target` in one rename: directly when both lie on one file system, else through
-// a complete copy beside the target. The source is consumed.
-bool PlaceFile(const std::string& source, const std::string& target) {
-    if (plat::MoveFile(source, target, true)) {
-        return true;
+// The work file that a file line puts into the game folder; empty for lines that place nothing.
+std::string PlacementSource(const PatchFileRecord& file) {
+    if (file.op == PATCH_FILE_NEW) {
+        return std::string(kPatchWorkDir) + file.path;
     }
-    std::string beside = target + kBesideSuffix;
-    if (CopyFileForce(source, beside) && plat::MoveFile(beside, target, true)) {
-        return true;
+    if (file.op == PATCH_FILE_UPDATE) {
+        return std::string(kPatchUnzipDir) + file.path;
     }
-    plat::DeleteFile(beside);
-    return false;
+    return {};
 }
 
 bool IsReadOnly(const std::string& path) {
@@ -119,7 +117,10 @@ int KoPatchUser::CheckPatchFile() {
             return KP_USER_FILE_ERROR;
         }
         for (const PatchFileRecord& file : package.files) {
-            if (!IsContainedPath(file.path)) {
+            // Lines of other ops (absent lines among them) touch no file.
+            const bool touchesFile =
+                file.op == PATCH_FILE_NEW || file.op == PATCH_FILE_UPDATE || file.op == PATCH_FILE_DELETE;
+            if (touchesFile && !IsContainedPath(file.path)) {
                 WriteLog("FILE=%s,LINE=%d ,Analysis Error, path leaves the game folder  Path =%s", kSource,
                          __LINE__, file.path.c_str());
                 return KP_USER_ANALYSIS_ERROR;
@@ -184,6 +185,9 @@ int KoPatchUser::UpdatePatchFile() {
         result = CopyFiles();
     }
     if (result != KP_USER_SUCCESS) {
+        // What was unzipped and decoded for the step can be large: it goes with the failed step
+        // (the step's packages stay for the next try).
+        DeleteDir(kPatchWorkDir);
         return Fail(result);
     }
     Notify(WM_PATCH_CLEANUP, 1, 0);
@@ -258,6 +262,13 @@ int KoPatchUser::CopyFiles() {
     Notify(WM_PATCH_PHASE_TOTALS, 0, reinterpret_cast<plat::LPARAM>(&totals));
     Notify(WM_PATCH_COPY_START, 0, 0);
     Notify(WM_PATCH_COPY_PROGRESS, 0, m_nFileCount);
+    // Two lines may name one path: every source stays until its last placement of the step.
+    std::map<std::string, int> placementsLeft;
+    for (const PatchPackageRecord& package : m_vecPackages) {
+        for (const PatchFileRecord& file : package.files) {
+            ++placementsLeft[PlacementSource(file)];
+        }
+    }
     int step = 0;
     for (const PatchPackageRecord& package : m_vecPackages) {
         for (const PatchFileRecord& file : package.files) {
@@ -265,7 +276,8 @@ int KoPatchUser::CopyFiles() {
             Notify(WM_PATCH_FILE_NAME, 0, TextParam(file.path));
             Notify(WM_PATCH_STEP, 0, step);
             Notify(WM_PATCH_COPY_PROGRESS, step, m_nFileCount);
-            int result = CopyOneFile(file);
+            const bool keepSource = --placementsLeft[PlacementSource(file)] > 0;
+            int result = CopyOneFile(file, keepSource);
             if (result != KP_USER_SUCCESS) {
                 return result;
             }
@@ -274,7 +286,7 @@ int KoPatchUser::CopyFiles() {
     return KP_USER_SUCCESS;
 }
 
-int KoPatchUser::CopyOneFile(const PatchFileRecord& file) {
+int KoPatchUser::CopyOneFile(const PatchFileRecord& file, bool keepSource) {
     std::string target = m_strGameDir + "\\" + file.path;
     if (file.op == PATCH_FILE_DELETE) {
         if (!plat::DeleteFile(target)) {
@@ -292,15 +304,13 @@ int KoPatchUser::CopyOneFile(const PatchFileRecord& file) {
                  target.c_str());
         return KP_USER_FILE_ERROR;
     }
-    std::string source;
+    const std::string source = PlacementSource(file);
     if (file.op == PATCH_FILE_NEW) {
-        source = std::string(kPatchWorkDir) + file.path;
         // A new file replaces whatever stands there, a read-only file included.
         if (IsReadOnly(target)) {
             plat::SetFileAttributes(target, plat::kAttributeNormal);
         }
     } else {
-        source = std::string(kPatchUnzipDir) + file.path;
         // An updated file must exist and be replaceable, as deleting it would require.
         if (!FileExist(target) || plat::IsDirectory(target) || IsReadOnly(target) ||
             plat::IsProgramFileRunning(target)) {
@@ -309,7 +319,7 @@ int KoPatchUser::CopyOneFile(const PatchFileRecord& file) {
             return KP_USER_FILE_ERROR;
         }
     }
-    if (!PlaceFile(source, target)) {
+    if (!PlaceFile(source, target, keepSource)) {
         WriteLog("FILE=%s,LINE=%d ,Analysis Error,MoveFile error  Path =%s", kSource, __LINE__,
                  source.c_str());
         return KP_USER_MOVE_ERROR;

@@ -66,7 +66,8 @@ private:
     int UnzipPackages();
     int AnalyseFiles();
     int CopyFiles();
-    int CopyOneFile(const PatchFileRecord& file);
+    // `keepSource`: a later line of the step places the same work file again.
+    int CopyOneFile(const PatchFileRecord& file, bool keepSource);
     // The unzipped entry, unpacked from its LZMA blocks when it has them, copied without its chunk
     // tags to the work folder: the part that new and updated files share.
     bool UnpackEntry(const PatchFileRecord& file, const std::string& unzipped, const std::string& result);

@@ -4,12 +4,15 @@
 #include "engine/patch/ContainedPath.h"
 #include "engine/patch/KoPatchUser.h"
 #include "engine/patch/PatchMessages.h"
+#include "engine/patch/PlaceFile.h"
 #include "engine/patch/UnComPress.h"
+#include "platform/base/Files.h"
 
 namespace {
 
 constexpr const char* kSource = "KoPatchUser";
 constexpr const char* kGameRoot = "..\\";
+constexpr const char* kListName = "GameInfo.ini";
 
 plat::LPARAM TextParam(const std::string& text) {
     return reinterpret_cast<plat::LPARAM>(text.c_str());
@@ -44,6 +47,10 @@ int KoPatchUser::InstallGamePage() {
             return KP_USER_FILE_ERROR;
         }
     }
+    // The version list says the game is installed: it is unpacked aside and put in place only
+    // after every other entry, so an interrupted install never looks complete.
+    const std::string heldList = m_strPackageDir + "\\" + kListName + ".unpacked";
+    plat::DeleteFile(heldList);
     int index = 0;
     for (const PatchPackageRecord& package : m_vecPackages) {
         ++index;
@@ -57,12 +64,18 @@ int KoPatchUser::InstallGamePage() {
                      packagePath.c_str());
             return KP_USER_FILE_ERROR;
         }
-        if (!UnComPress(packagePath, kGameRoot)) {
+        if (!UnComPress(packagePath, kGameRoot, kListName, heldList)) {
             Notify(WM_PATCH_INSTALL_FAILED, 0, KP_USER_UNZIP_ERROR);
             WriteLog("FILE=%s,LINE=%d ,Unzip Error, UnComPress Error  Path =%s", kSource, __LINE__,
                      packagePath.c_str());
             return KP_USER_UNZIP_ERROR;
         }
+    }
+    if (FileExist(heldList) && !PlaceFile(heldList, std::string(kGameRoot) + kListName, false)) {
+        Notify(WM_PATCH_INSTALL_FAILED, 0, KP_USER_UNZIP_ERROR);
+        WriteLog("FILE=%s,LINE=%d ,Unzip Error, list not put in place  Path =%s", kSource, __LINE__,
+                 heldList.c_str());
+        return KP_USER_UNZIP_ERROR;
     }
     Notify(WM_PATCH_INSTALL_DONE, 0, 0);
     WriteLog("FILE=%s,LINE=%d ,KP_USER_SUCCESS ", kSource, __LINE__);

@@ -62,10 +62,12 @@ bool DecodeLzmaBlock(const unsigned char* block, size_t* length, size_t blockSiz
     SizeT produced = head.unpackedSize;
     SizeT consumed = blockSize - kLzmaBlockDataOffset;
     ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+    // The stream must end at the declared size: with FINISH_END the decoder accepts an end
+    // marker standing there (as xz and other encoders write it) or a plain end, and reports an
+    // error when more data would follow.
     SRes result =
         LzmaDecode(buffer.data(), &produced, block + kLzmaBlockDataOffset, &consumed,
-                   block + kLzmaBlockHeadSize, kLzmaPropsSize, LZMA_FINISH_ANY, &status, &sdkAllocator);
-    // The stream must end exactly where the declared size does: neither short nor with more to come.
+                   block + kLzmaBlockHeadSize, kLzmaPropsSize, LZMA_FINISH_END, &status, &sdkAllocator);
     bool ended =
         status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK || status == LZMA_STATUS_FINISHED_WITH_MARK;
     if (result != SZ_OK || !ended || produced != head.unpackedSize) {

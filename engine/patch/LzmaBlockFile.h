@@ -27,6 +27,7 @@ bool ParseLzmaBlockHead(const unsigned char* head, LzmaBlockHead& out);
 
 // Decodes one whole block of `blockSize` bytes. On success `*data` points at the decoded bytes in
 // the process-wide buffer and `*length` is their count, which always equals the declared unpacked
-// size, at which the LZMA stream must end. Fails on null pointers, a block shorter than 17 bytes
-// or with a bad head, a size beyond the bounds above, a decoder error, or output of another length.
+// size, at which the LZMA stream must end (with or without an end marker). Fails on null pointers, a block
+// shorter than 17 bytes or with a bad head, a size beyond the bounds above, a decoder error, or output of
+// another length.
 bool DecodeLzmaBlock(const unsigned char* block, size_t* length, size_t blockSize, unsigned char** data);

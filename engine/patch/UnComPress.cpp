@@ -8,8 +8,10 @@
 
 #include "engine/core/FileHelpers.h"
 #include "engine/patch/ContainedPath.h"
+#include "engine/patch/PlaceFile.h"
 #include "engine/patch/WriteAll.h"
 #include "platform/base/Files.h"
+#include "platform/base/Text.h"
 
 namespace {
 
@@ -26,9 +28,12 @@ bool IsFolderEntry(const std::string& name) {
     return name.empty() || name.back() == '\\' || name.back() == '/';
 }
 
-// Copies the entry's declared size into `path` piece by piece; false on a short read or write.
+// Copies the entry's declared size beside `path` piece by piece and renames the copy over it;
+// false on a short read or write or when the rename fails.
 bool WriteEntry(ZZIP_FILE* entry, int64_t size, const std::string& path, std::vector<char>& piece) {
-    FILE* out = plat::OpenFile(path, "wb");
+    const std::string beside = BesidePath(path);
+    plat::DeleteFile(beside);
+    FILE* out = plat::OpenFile(beside, "wb");
     if (out == nullptr) {
         return false;
     }
@@ -45,12 +50,17 @@ bool WriteEntry(ZZIP_FILE* entry, int64_t size, const std::string& path, std::ve
     if (std::fclose(out) != 0) {
         ok = false;
     }
-    return ok && plat::SetProgramMode(path);  // programs among the entries must stay startable
+    if (!ok || !plat::MoveFile(beside, path, true)) {
+        plat::DeleteFile(beside);
+        return false;
+    }
+    return plat::SetProgramMode(path);  // programs among the entries must stay startable
 }
 
 }  // namespace
 
-bool UnComPress(std::string zipPath, std::string target) {
+bool UnComPress(std::string zipPath, std::string target, const std::string& heldName,
+                const std::string& heldPath) {
     if (zipPath.empty() || target.empty()) {
         return false;
     }
@@ -82,7 +92,8 @@ bool UnComPress(std::string zipPath, std::string target) {
         if (zzip_file_stat(entry.get(), &stat) != 0 || stat.st_size < 0) {
             continue;
         }
-        std::string path = target + "\\" + name;
+        const bool held = !heldName.empty() && plat::ToLowerAscii(name) == plat::ToLowerAscii(heldName);
+        std::string path = held ? heldPath : target + "\\" + name;
         CreateFileDir(path, true);
         if (!WriteEntry(entry.get(), stat.st_size, path, piece)) {
             return false;

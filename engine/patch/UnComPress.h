@@ -4,8 +4,12 @@
 #include <string>
 
 // True when every file entry was written below `target` (an empty entry gives an empty file).
-// Folder entries are skipped. Fails, writing nothing at all, when any entry name would leave the
+// Folder entries are skipped. Each file is written beside its target and renamed over it, so a
+// link standing at the target is replaced, never written through (links to folders on the way
+// are followed). The entry named `heldName` (letter case aside), when given, goes to `heldPath`
+// instead of below the target. Fails, writing nothing at all, when any entry name would leave the
 // folder (absolute, drive form, `..`); fails on an unreadable archive, a target file that cannot
 // be written whole, or an entry that yields fewer bytes than it declares (the files written
 // before stay).
-bool UnComPress(std::string zipPath, std::string target);
+bool UnComPress(std::string zipPath, std::string target, const std::string& heldName = "",
+                const std::string& heldPath = "");

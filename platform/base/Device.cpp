@@ -8,10 +8,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 
 namespace plat {
 
 namespace {
+std::mutex rootLock;
+std::string sourceRoot = "/sys";
+
+std::string SourceRoot() {
+    std::lock_guard<std::mutex> guard(rootLock);
+    return sourceRoot;
+}
+
 std::vector<std::string> SortedEntries(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
@@ -56,6 +65,18 @@ std::string MacText(const std::string& address) {
     return text;
 }
 
+bool HoldsMoreThanBlanks(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; });
+}
+
+// The file's text without the line end the system appends and without zero bytes.
+std::string ReportedText(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 bool IsWholeDisk(const std::string& name) {
     for (const char* skipped : {"loop", "ram", "zram", "dm-", "md", "sr", "fd", "nbd"}) {
         if (name.rfind(skipped, 0) == 0)
@@ -65,8 +86,13 @@ bool IsWholeDisk(const std::string& name) {
 }
 }  // namespace
 
+void SetDeviceSourceRoot(const std::string& root) {
+    std::lock_guard<std::mutex> guard(rootLock);
+    sourceRoot = root;
+}
+
 std::vector<std::string> GetMacAddresses() {
-    const std::string root = "/sys/class/net/";
+    const std::string root = SourceRoot() + "/class/net/";
     std::vector<std::string> hardware, virtualAdapters;
     for (const std::string& name : SortedEntries(root)) {
         std::string folder = root + name;
@@ -87,22 +113,21 @@ std::vector<std::string> GetMacAddresses() {
 }
 
 std::string GetDiskSerial() {
-    const std::string root = "/sys/block/";
+    const std::string root = SourceRoot() + "/block/";
     for (const std::string& name : SortedEntries(root)) {
         if (!IsWholeDisk(name))
             continue;
         std::string folder = root + name;
         for (const char* file : {"/device/serial", "/serial"}) {
-            std::string serial = Trim(ReadSmallFile(folder + file));
-            if (!serial.empty())
+            std::string serial = ReportedText(ReadSmallFile(folder + file));
+            if (HoldsMoreThanBlanks(serial))
                 return serial;
         }
         // SCSI and SATA disks: the unit serial number page, after its 4-byte head.
         std::string page = ReadSmallFile(folder + "/device/vpd_pg80");
         if (page.size() > 4) {
-            std::string serial = Trim(page.substr(4));
-            serial.erase(std::remove(serial.begin(), serial.end(), '\0'), serial.end());
-            if (!serial.empty())
+            std::string serial = ReportedText(page.substr(4));
+            if (HoldsMoreThanBlanks(serial))
                 return serial;
         }
     }

@@ -102,4 +102,18 @@ TEST_F(DownloadFileTest, TooLittleFreeSpaceAsksNothingOfTheServer) {
     }
 }
 
+TEST_F(DownloadFileTest, TransfersPastTheExpectedOrTheFixedSizeFail) {
+    const std::string url = server_->BaseUrl() + "/dir a/b-c.bin";  // "payload", 7 bytes
+    EXPECT_FALSE(manager_.DownloadFile(url.c_str(), "got.bin", PROC_GAME_REPAIR, 6));
+    EXPECT_FALSE(std::filesystem::exists("got.bin"));
+    ASSERT_TRUE(manager_.DownloadFile(url.c_str(), "got.bin", PROC_GAME_REPAIR, 7));
+    EXPECT_EQ(ReadWorkFile("got.bin"), "payload");
+
+    // A file whose size the caller does not know is one of the small texts.
+    WriteWorkFile("srv/huge.ini", std::string(static_cast<size_t>(kUnknownSizeDownloadLimit) + 1, ';'));
+    const std::string huge = server_->BaseUrl() + "/huge.ini";
+    EXPECT_FALSE(manager_.DownloadFile(huge.c_str(), "huge.ini", PROC_GAME_PATCH));
+    EXPECT_FALSE(std::filesystem::exists("huge.ini"));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // it builds from them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,26 @@ TEST(ParseAllPatchList, BuildsTheChainFromTheLocalVersion) {
         {"unknown local",
          "[PatchHistory]\nPatchNum=1\nVersionNow=1.1\n[Patch_0]\nVersionFrom=1.0\nVersionTo=1.1\n", "0.9",
          true, ""},
-        {"cycle back to the newest",
+        {"cycle from the newest: nothing to apply",
          "[PatchHistory]\nPatchNum=2\nVersionNow=1.0\n[Patch_0]\nVersionFrom=1.0\nVersionTo=1.1\n"
          "[Patch_1]\nVersionFrom=1.1\nVersionTo=1.0\n",
-         "1.0", true, "1.0>1.1 1.1>1.0"},
+         "1.0", true, ""},
+        {"cycle through the newest",
+         "[PatchHistory]\nPatchNum=3\nVersionNow=1.0\n[Patch_0]\nVersionFrom=1.0\nVersionTo=1.1\n"
+         "[Patch_1]\nVersionFrom=1.1\nVersionTo=1.0\n[Patch_2]\nVersionFrom=0.9\nVersionTo=1.0\n",
+         "0.9", true, "0.9>1.0 1.0>1.1 1.1>1.0"},
+        {"newest with a step leading on",
+         "[PatchHistory]\nPatchNum=2\nVersionNow=1.1\n[Patch_0]\nVersionFrom=1.0\nVersionTo=1.1\n"
+         "[Patch_1]\nVersionFrom=1.1\nVersionTo=1.2\n",
+         "1.1", true, ""},
+        {"malformed version off the chain",
+         "[PatchHistory]\nPatchNum=2\nVersionNow=1.1\n[Patch_0]\nVersionFrom=1.0\nVersionTo=1.1\n"
+         "[Patch_1]\nVersionFrom=0.5\nVersionTo=..\\..\\x\n",
+         "1.0", true, "1.0>1.1"},
+        {"malformed version on the chain",
+         "[PatchHistory]\nPatchNum=2\nVersionNow=1.1\n[Patch_0]\nVersionFrom=1.0\nVersionTo=a/b\n"
+         "[Patch_1]\nVersionFrom=a/b\nVersionTo=1.1\n",
+         "1.0", false, ""},
         {"cycle that misses the newest",
          "[PatchHistory]\nPatchNum=2\nVersionNow=1.1\n[Patch_0]\nVersionFrom=1.0\nVersionTo=1.1\n"
          "[Patch_1]\nVersionFrom=1.1\nVersionTo=1.0\n",
@@ -82,6 +99,19 @@ TEST(ParseAllPatchList, BuildsTheChainFromTheLocalVersion) {
             EXPECT_EQ(Chain(patch), row.chain) << row.name;
         }
     }
+}
+
+TEST(ParseAllPatchList, AHugePatchCountReadsOnlyTheSectionsPresent) {
+    WriteHistory(
+        "[PatchHistory]\nPatchNum=2147483647\nVersionNow=1.2\n[Patch_0]\nVersionFrom=1.0\nVersionTo=1.1\n"
+        "[patch_1]\nVersionFrom=1.1\nVersionTo=1.2\n[Patch_01]\nVersionFrom=1.2\nVersionTo=9\n");
+    ProcedureGamePatch patch;
+    patch.Init(nullptr, "missing.ini");
+    patch.m_strLocalVersion = "1.0";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(patch.ParseAllPatchList());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(Chain(patch), "1.0>1.1 1.1>1.2");
 }
 
 TEST(ParseAllPatchList, StepFoldersFollowTheThreeSources) {

@@ -62,6 +62,17 @@ bool WriteList(const std::string& folder, const std::string& version, const std:
            velmora::tools::WriteListFile(listPath, text, true, &error);
 }
 
+// The lines of the launcher's log that hold `text`.
+int CountLogLines(const fs::path& log, const std::string& text) {
+    std::ifstream in(log);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
 class ProcedureEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
@@ -73,8 +84,10 @@ protected:
     }
 
     // The tree of the three game versions (install page of 1.0) and, when given, a launcher.
+    // Tests that set lzmaEndMark_ get LZMA blocks whose streams end with the end marker.
     void BuildTree(const std::string& launcherVersion = "", const std::string& launcherFolder = "") {
         velmora::tools::TreeSpec spec;
+        spec.options.lzmaEndMark = lzmaEndMark_;
         spec.outputRoot = fs::absolute("srv").string();
         spec.launcherVersion = launcherVersion;
         spec.launcherFolder = launcherFolder.empty() ? "" : fs::absolute(launcherFolder).string();
@@ -108,6 +121,7 @@ protected:
 
     const fs::path kLauncher = "inst/Launcher";
     std::unique_ptr<LoopbackServer> server_;
+    bool lzmaEndMark_ = false;
 };
 
 TEST_F(ProcedureEndToEnd, InstallThenPatchChainThenRepair) {
@@ -256,12 +270,7 @@ TEST_F(ProcedureEndToEnd, PackageCorruptedInTransit) {
         server_->SetRule("/InstallVersion/InstallPage_1.0/install_0.zip", corrupt);
         const DriverRun install = RunDriver("install", kLauncher);
         EXPECT_EQ(install.ProcedureIds().back(), row.result) << row.corruptRequests;
-        std::ifstream log(kLauncher / "Launch.log");
-        std::string line;
-        int warnings = 0;
-        while (std::getline(log, line)) {
-            warnings += line.find("DownFile Md5 Warning") != std::string::npos ? 1 : 0;
-        }
+        const int warnings = CountLogLines(kLauncher / "Launch.log", "DownFile Md5 Warning");
         EXPECT_EQ(warnings, row.md5Warnings) << row.corruptRequests;
     }
     EXPECT_FALSE(fs::exists("inst/GameInfo.ini"));
@@ -285,6 +294,7 @@ TEST_F(ProcedureEndToEnd, ServerGoneAndFullVolumeFailWithoutTouchingTheClient) {
 }
 
 TEST_F(ProcedureEndToEnd, HostileServerTextsLeaveTheFoldersUntouched) {
+    lzmaEndMark_ = true;
     BuildTree();
     StartServer();
     InstallAndPatchToV3();
@@ -338,6 +348,7 @@ TEST_F(ProcedureEndToEnd, HostilePackageNameFailsTheStep) {
 }
 
 TEST_F(ProcedureEndToEnd, RepairAfterAPatchKilledMidStep) {
+    lzmaEndMark_ = true;
     BuildTree();
     StartServer();
     ASSERT_EQ(RunDriver("install", kLauncher).ProcedureIds().back(), WM_PROC_INSTALL_DONE);
@@ -375,16 +386,90 @@ TEST_F(ProcedureEndToEnd, RepairOfAFileThatNeverArrivesIntactKeepsTheOldList) {
     server_->SetRule("/GameVersion/Game_3.0/client/data/sub/d.dat", corrupt);
     const DriverRun repair = RunDriver("repair", kLauncher);
     EXPECT_EQ(repair.ProcedureIds().back(), WM_PROC_REPAIR_ERR_DOWN_FILE);
-    std::ifstream log(kLauncher / "Launch.log");
-    std::string line;
-    int warnings = 0;
-    while (std::getline(log, line)) {
-        warnings += line.find("DownFile Md5 Warning") != std::string::npos ? 1 : 0;
-    }
+    const int warnings = CountLogLines(kLauncher / "Launch.log", "DownFile Md5 Warning");
     EXPECT_EQ(warnings, 3);
     // Files that only the old list named are gone already; the old list itself stays until the end.
     EXPECT_TRUE(ReadFileSet("inst", {"Launcher", "client"})["GameInfo.ini"] == listBefore);
     EXPECT_EQ(LocalGameVersion(), "1.0");
+}
+
+}  // namespace
+
+namespace {
+
+// Lists that are not lists: each must be refused before any file is deleted or replaced.
+TEST_F(ProcedureEndToEnd, ListThatIsNotAListIsRefusedBeforeAnythingChanges) {
+    lzmaEndMark_ = true;
+    const FileSet launcherFiles = {{"Launcher.exe", NoiseBytes(4000, 60)}, {"res/skin.bmp", "skin"}};
+    WriteFileSet("launcher2", launcherFiles);
+    BuildTree("2.0", "launcher2");
+    StartServer();
+    InstallAndPatchToV3();
+    for (const auto& [path, content] : launcherFiles) {
+        fs::create_directories((kLauncher / path).parent_path());
+        std::ofstream(kLauncher / path, std::ios::binary) << content;
+    }
+    ASSERT_TRUE(WriteList("launcher2", "1.0", (kLauncher / "GameInfo.ini").string()));
+
+    const std::string gameList = "srv/GameVersion/Game_3.0/GameInfo.ini";
+    const std::string launcherList = "srv/LauncherVersion/Launcher_2.0/GameInfo.ini";
+    std::string fullText;
+    std::string error;
+    ASSERT_TRUE(
+        velmora::tools::MakeFileListText(fs::absolute("versions/3.0").string(), "3.0", &fullText, &error));
+    const std::string html = "<!DOCTYPE html>\n<html><body><h1>Maintenance</h1></body></html>\n";
+    std::string damagedHead = ReadFileSet("srv/GameVersion/Game_3.0")["GameInfo.ini"];
+    damagedHead[3] = static_cast<char>(damagedHead[3] ^ 0x40);
+
+    struct Row {
+        const char* name;
+        const char* procedure;
+        std::string list;
+        std::string bytes;
+        plat::UINT result;
+    };
+    const Row rows[] = {
+        {"web page for the repair list", "repair", gameList, html, WM_PROC_REPAIR_ERR_CMP_GAMEINFO},
+        {"enciphered head with one damaged byte", "repair", gameList, damagedHead,
+         WM_PROC_REPAIR_ERR_CMP_GAMEINFO},
+        {"list cut after its third file line", "repair", gameList,
+         fullText.substr(0, fullText.find("File3=")), WM_PROC_REPAIR_ERR_CMP_GAMEINFO},
+        {"list cut inside its version section", "repair", gameList, fullText.substr(0, 12),
+         WM_PROC_REPAIR_ERR_CMP_GAMEINFO},
+        {"list with a version and no files", "repair", gameList,
+         "[Version]\nVersion=3.0\n[FileList]\nFileCount=0\n", WM_PROC_REPAIR_ERR_CMP_GAMEINFO},
+        {"web page for the self-patch list", "self", launcherList, html, WM_PROC_SELF_ERR_CMP_GAMEINFO},
+    };
+    const std::vector<std::string> workFolders = {"Launcher/temp_launcher", "Launcher/temp_game",
+                                                  "Launcher/temp_d"};
+    for (const Row& row : rows) {
+        const FileSet before = ReadFileSet("inst", workFolders, {"Launcher/Launch.log"});
+        const std::string original = ReadFileSet(fs::path(row.list).parent_path())["GameInfo.ini"];
+        std::ofstream(row.list, std::ios::binary | std::ios::trunc) << row.bytes;
+        const DriverRun run = RunDriver(row.procedure, kLauncher);
+        EXPECT_EQ(run.ProcedureIds().back(), row.result) << row.name;
+        EXPECT_EQ(run.Count(WM_PROC_REPAIR_SCAN), 0) << row.name;
+        const FileSet after = ReadFileSet("inst", workFolders, {"Launcher/Launch.log"});
+        EXPECT_EQ(after, before) << row.name;
+        std::ofstream(row.list, std::ios::binary | std::ios::trunc) << original;
+    }
+    EXPECT_EQ(RunDriver("repair", kLauncher).ProcedureIds().back(), WM_PROC_REPAIR_NO_NEED);
+}
+
+TEST_F(ProcedureEndToEnd, RepairRefusesAFileServedLargerThanListed) {
+    BuildTree();
+    StartServer();
+    InstallAndPatchToV3();
+    std::ofstream("inst/client/data/a.dat", std::ios::binary | std::ios::trunc) << "damaged";
+    // The served file outgrows its listed size (its list record is unchanged).
+    std::ofstream("srv/GameVersion/Game_3.0/client/data/a.dat", std::ios::binary | std::ios::trunc)
+        << NoiseBytes(3 * 1024 * 1024, 70);
+
+    const DriverRun repair = RunDriver("repair", kLauncher);
+    EXPECT_EQ(repair.ProcedureIds().back(), WM_PROC_REPAIR_ERR_DOWN_FILE);
+    const int warnings = CountLogLines(kLauncher / "Launch.log", "DownFile Md5 Warning");
+    EXPECT_EQ(warnings, 0);  // no transfer got as far as its digest
+    EXPECT_FALSE(fs::exists(kLauncher / "temp_game/game/a.dat"));
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include "Procedure/ProcedureManager.h"
 #include "Procedure/ProcedureMessages.h"
 #include "Procedure/ProcedureTypes.h"
+#include "engine/core/DownloadState.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Process.h"
+#include "platform/ui/Window.h"
 #include "tests/Procedure/ProcedureTestSupport.h"
 #include "tests/fixtures/server/LoopbackServer.h"
 
@@ -23,6 +25,15 @@ using velmora::test::RecordingWindow;
 using velmora::test::WriteWorkFile;
 
 constexpr uint32_t kWorkerWait = 60000;
+
+TEST(ProcedureManager, TheNotificationWindowLeavesOtherMessagesToTheDefaultProcedure) {
+    ProcedureManager manager;
+    manager.Init(nullptr);
+    ASSERT_NE(manager.NotifyWindow(), nullptr);
+    EXPECT_TRUE(plat::SetWindowText(manager.NotifyWindow(), L"renamed"));
+    EXPECT_EQ(plat::GetWindowText(manager.NotifyWindow()), L"renamed");
+    EXPECT_EQ(plat::SendMessage(manager.NotifyWindow(), WM_DOWNLOAD_STATE, 0, 0), 1);
+}
 
 TEST(ProcedureManager, DebugSwitchEndsTheSelfPatchAtOnce) {
     WriteWorkFile("launcher.ini", "[debug]\ndebug=1\n[launcher]\nlauncherUrl=http://127.0.0.1:9/none\n");

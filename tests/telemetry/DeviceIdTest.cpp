@@ -64,6 +64,20 @@ TEST(DeviceId, HasThePrefixTheHardwareIdAndALowerCaseGuid) {
     }
 }
 
+// One machine worked out by hand: MAC text and disk serial (trailing blanks kept, a byte that is
+// not UTF-8 read as U+FFFD) joined, and their SHA-1.
+TEST(HardwareId, AFixedMacAndSerialGiveAFixedId) {
+    velmora::test::WriteSandboxFile("sys/class/net/eth0/type", "1\n");
+    velmora::test::WriteSandboxFile("sys/class/net/eth0/address", "00:1a:2b:3c:4d:5e\n");
+    velmora::test::WriteSandboxFile("sys/class/net/eth0/device/vendor", "0x8086\n");
+    velmora::test::WriteSandboxFile("sys/block/sda/device/serial", "WD-WCC\xB5X1  \n");
+    plat::SetDeviceSourceRoot((velmora::test::SandboxDir() / "sys").string());
+    const std::wstring hardwareId = GetHardwareId();
+    plat::SetDeviceSourceRoot("/sys");
+    // sha1("00-1A-2B-3C-4D-5EWD-WCC\xEF\xBF\xBDX1  ")
+    EXPECT_EQ(Narrow(hardwareId), "a921b5b580ebfb804099feac39fbe8d81319af35");
+}
+
 TEST(DeviceId, IsStoredOnceAsUtf8BytesAndReadBackEveryTime) {
     std::wstring first = GetDeviceId();
     uint32_t type = 0;

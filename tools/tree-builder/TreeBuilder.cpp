@@ -83,9 +83,10 @@ private:
             return {path, op, file.nativePath, true, file.md5, ""};
         }
         std::string packed = NextWorkFile();
-        if (!fixtures::WriteLzmaBlockFile(
-                file.nativePath, packed,
-                {.blockSize = options_.lzmaBlockSize, .level = options_.lzmaLevel})) {
+        if (!fixtures::WriteLzmaBlockFile(file.nativePath, packed,
+                                          {.blockSize = options_.lzmaBlockSize,
+                                           .level = options_.lzmaLevel,
+                                           .endMark = options_.lzmaEndMark})) {
             error_ = "cannot pack " + file.nativePath;
         }
         return {path, op, packed, false, file.md5, ""};

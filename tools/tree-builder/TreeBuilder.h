@@ -30,7 +30,7 @@
 // Command line (tree-builder):
 //   tree-builder --out DIR [--launcher VERSION=FOLDER] --game VERSION=FOLDER [--game ...]
 //                [--install VERSION] [--plain-lists] [--plain-patchinfo] [--no-lzma] [--no-diffs]
-//                [--block-size BYTES] [--lzma-level 0-9] [--files-per-package N]
+//                [--block-size BYTES] [--lzma-level 0-9] [--lzma-end-mark] [--files-per-package N]
 //   --game is given once per version, oldest first; the last is the newest. Exit code 0 on
 //   success, 1 with a message on standard error otherwise.
 #include <cstddef>
@@ -51,6 +51,7 @@ struct TreeOptions {
     bool useDiffs = true;           // changed files as diffs when the diff is smaller
     size_t lzmaBlockSize = 1u << 20;
     int lzmaLevel = 1;
+    bool lzmaEndMark = false;    // each block's stream ends with the end marker (as xz writes it)
     size_t filesPerPackage = 0;  // entries per patch or install package; 0 puts all in one
 };
 

@@ -12,7 +12,7 @@ namespace {
 const char* kUsage =
     "usage: tree-builder --out DIR [--launcher VERSION=FOLDER] --game VERSION=FOLDER [--game ...]\n"
     "                    [--install VERSION] [--plain-lists] [--plain-patchinfo] [--no-lzma] [--no-diffs]\n"
-    "                    [--block-size BYTES] [--lzma-level 0-9] [--files-per-package N]\n";
+    "                    [--block-size BYTES] [--lzma-level 0-9] [--lzma-end-mark] [--files-per-package N]\n";
 
 bool SplitPair(const std::string& text, std::string* version, std::string* folder) {
     size_t equals = text.find('=');
@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
             spec.options.encipherPatchInfo = false;
         } else if (option == "--no-lzma") {
             spec.options.lzmaPack = false;
+        } else if (option == "--lzma-end-mark") {
+            spec.options.lzmaEndMark = true;
         } else if (option == "--no-diffs") {
             spec.options.useDiffs = false;
         } else {

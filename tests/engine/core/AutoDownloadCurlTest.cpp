@@ -85,6 +85,34 @@ TEST_F(DownloadTest, ServerRepliesEndInTheirStates) {
               std::string::npos);
 }
 
+TEST_F(DownloadTest, ATransferPastTheSizeLimitFailsAtOnce) {
+    const std::string body(3 * 1024 * 1024, 's');
+    Serve("big.bin", body);
+    struct Case {
+        const char* name;
+        FaultRule rule;
+    } cases[] = {
+        {"announced length", FaultRule{}},
+        {"chunked", FaultRule{.chunked = true}},
+        {"no content length", FaultRule{.contentLength = ContentLengthMode::Omitted}},
+    };
+    job_.SetSizeLimit(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->ClearRules();
+        server_->SetRule("/big.bin", c.rule);
+        EXPECT_EQ(Download("/big.bin", "local.bin"), static_cast<uint32_t>(DOWNLOAD_FAILED));
+        EXPECT_FALSE(fs::exists("local.bin"));
+        // Stopped at the first block past the limit, not after the whole body.
+        EXPECT_LT(fs::file_size("temp_d/~Ko.temp.local"), 1024u * 1024u);
+    }
+    server_->ClearRules();
+    job_.SetSizeLimit(static_cast<int64_t>(body.size()));
+    EXPECT_EQ(Download("/big.bin", "local.bin"), static_cast<uint32_t>(DOWNLOAD_DONE));
+    job_.SetSizeLimit(CAutoDownload_Curl::kNoSizeLimit);
+    EXPECT_EQ(Download("/big.bin", "other.bin"), static_cast<uint32_t>(DOWNLOAD_DONE));
+}
+
 TEST_F(DownloadTest, ProgressReportsTheTransfer) {
     Serve("big.bin", std::string(4 << 20, 'p'));
     ASSERT_EQ(Download("/big.bin", "big.bin"), DOWNLOAD_DONE);

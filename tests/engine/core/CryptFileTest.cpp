@@ -1,6 +1,7 @@
 // The enciphered container: deciphering in place, plain pass-through, the check and the limits.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -110,7 +111,8 @@ TEST(CryptFileTest, RefusesFilesAtTheSizeLimit) {
     const auto refused = WriteSandboxFile("work/too.ini", tooLarge);
     EXPECT_FALSE(Decode("too.ini"));
     EXPECT_EQ(ReadWholeFile(refused), tooLarge);
-    EXPECT_NE(ReadLog().find("too large"), std::string::npos);
+    // The reader's only log line is the CRC mismatch; callers report their own failures.
+    EXPECT_EQ(ReadLog(), "");
 }
 
 TEST(CryptFileTest, MissingPathFailsAndReadOnlyContainerIsReplaced) {
@@ -149,6 +151,16 @@ TEST(CryptFileTest, TemporaryCopyLivesInThePrivateTemporaryFolder) {
     EXPECT_EQ(fs::path(path).filename(), "GameInfo.ini.UnCypt");
     const std::string sandboxTemp = (velmora::test::SandboxDir() / "tmp").string() + "/";
     EXPECT_EQ(path.rfind(sandboxTemp, 0), 0u) << path;
+
+    // Without a temporary folder there is no copy at all, not one in the current folder: TMPDIR
+    // names a place below a file, where no folder can be made (not even by root).
+    const std::string savedTmp = getenv("TMPDIR");
+    std::ofstream("not-a-folder") << "file";
+    const std::string unusable = (fs::current_path() / "not-a-folder" / "below").string();
+    setenv("TMPDIR", unusable.c_str(), 1);
+    const std::string none = GetUnCyptTempPath();
+    setenv("TMPDIR", savedTmp.c_str(), 1);
+    EXPECT_EQ(none, "");
 }
 
 }  // namespace

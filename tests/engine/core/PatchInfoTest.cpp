@@ -114,6 +114,7 @@ TEST(PatchInfoTest, UnreadableDescriptionsAreFailures) {
     KoPatchInfo missing;
     EXPECT_EQ(missing.InputPatchInfoFile("missing.ini"), KoPatchInfo::kUnreadable);
     EXPECT_EQ(missing.InputPackageList("missing.ini"), KoPatchInfo::kUnreadable);
+    EXPECT_EQ(ReadWholeFile("Launch.log"), "");  // readers log nothing of their own
 
     const std::string corrupt =
         MakeCryptContainer(Description("[Packages]\nPackageNum=1\n"), std::string("BADBADBA"));
@@ -138,9 +139,42 @@ TEST(PatchInfoTest, LongValuesAreCutAndAbsurdCountsBounded) {
     ASSERT_EQ(info.m_packages.size(), static_cast<size_t>(KoPatchInfo::kMaxPackages));
     EXPECT_EQ(info.m_packages[0].name, std::string(519, 'n'));
     EXPECT_EQ(info.m_packages[1].fileCount, 2147483647);
-    for (const auto& package : info.m_packages) {
-        EXPECT_TRUE(package.files.empty());
+    // Below the bound every declared line is a record, the absent ones empty.
+    ASSERT_EQ(info.m_packages[1].files.size(), static_cast<size_t>(KoPatchInfo::kMaxFileLines));
+    EXPECT_EQ(info.m_packages[1].files.back().path, "");
+    for (size_t k = 2; k < info.m_packages.size(); ++k) {
+        EXPECT_TRUE(info.m_packages[k].files.empty());
     }
+}
+
+// The packages of a plain description made of the two versions and `rest`.
+std::vector<PatchPackageRecord> ReadPackages(const std::string& rest) {
+    WriteSandboxFile("work/p.ini", Description(rest));
+    KoPatchInfo info;
+    EXPECT_EQ(info.InputPatchInfoFile("p.ini"), 0);
+    return info.GetPackages();
+}
+
+TEST(PatchInfoTest, MissingFileLinesGiveEmptyRecordsUpToTheDeclaredCount) {
+    const std::vector<PatchPackageRecord> packages = ReadPackages(
+        "[Packages]\nPackageNum=1\nPackage0=a.zip,4,10,M\n[Package0]\nFile0=a.bin,1,0,X\nFile2=c.bin,3,0\n");
+    ASSERT_EQ(packages.size(), 1u);
+    const std::vector<PatchFileRecord>& files = packages[0].files;
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0].path, "a.bin");
+    EXPECT_EQ(files[1].path, "");
+    EXPECT_EQ(files[1].op, 0);
+    EXPECT_EQ(files[2].path, "c.bin");
+    EXPECT_EQ(files[3].path, "");
+    EXPECT_EQ(files[3].op, 0);
+}
+
+TEST(PatchInfoTest, PackageSizesPastTwoGibibytesKeepTheirValue) {
+    const std::vector<PatchPackageRecord> packages = ReadPackages(
+        "[Packages]\nPackageNum=2\nPackage0=a.zip,0,3000000000,M\nPackage1=b.zip,0,17179869184,M\n");
+    ASSERT_EQ(packages.size(), 2u);
+    EXPECT_EQ(packages[0].size, int64_t{3000000000});
+    EXPECT_EQ(packages[1].size, int64_t{17179869184});
 }
 
 }  // namespace

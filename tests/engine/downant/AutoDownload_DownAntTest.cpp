@@ -1,5 +1,5 @@
 // The alternative download job against the loopback server: states and notifications, the
-// placing of the file, failures that keep an older file, stop and shut-down during a stalled
+// placing of the file, failures that delete an older file, stop and shut-down during a stalled
 // body, and the calls that must never leave Wait blocked.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,8 +99,12 @@ TEST_F(DownAntJobTest, DownloadsToDoneWithItsNotifications) {
         EXPECT_EQ(progress[i].total, static_cast<int64_t>(body.size()));
         EXPECT_LE(progress[i].done, progress[i].total);
         EXPECT_TRUE(i == 0 || progress[i].done >= progress[i - 1].done);
+        // Counted in blocks of 4096 bytes, one per data event, and held at the total.
+        EXPECT_TRUE(progress[i].done % 4096 == 0 || progress[i].done == progress[i].total)
+            << progress[i].done;
     }
-    EXPECT_EQ(progress.front().done, 0);
+    // The data event before the first read counts a block too.
+    EXPECT_EQ(progress.front().done, 4096);
     EXPECT_EQ(progress.back().done, static_cast<int64_t>(body.size()));
     EXPECT_EQ(job_->GetType(), 0);
     EXPECT_EQ(job_->m_responseCode, 0);
@@ -146,7 +150,8 @@ void PrintTo(const FailureRow& row, std::ostream* out) {
 
 class DownAntJobFailureTest : public DownAntJobTest, public testing::WithParamInterface<FailureRow> {};
 
-TEST_P(DownAntJobFailureTest, FailsAndKeepsTheOlderFile) {
+// A failed try leaves no file at the local path: an older one could pass for the new one.
+TEST_P(DownAntJobFailureTest, FailsAndDeletesTheOlderFile) {
     const FailureRow& row = GetParam();
     WriteSandboxFile("site/f.bin", Body(100000));
     WriteSandboxFile("work/f.bin", kOldContent);
@@ -170,7 +175,7 @@ TEST_P(DownAntJobFailureTest, FailsAndKeepsTheOlderFile) {
 
     EXPECT_EQ(Download(url, "f.bin"), DOWNLOAD_FAILED);
 
-    EXPECT_EQ(ReadWholeFile("f.bin"), kOldContent);
+    EXPECT_FALSE(fs::exists("f.bin"));
     EXPECT_THAT(notify_->States(), ElementsAre(DOWNLOAD_READY, DOWNLOAD_RUNNING, DOWNLOAD_FAILED));
     job_->Reset();
     EXPECT_EQ(FinalNotices(), 1u);
@@ -202,6 +207,7 @@ TEST_F(DownAntJobTest, ReplyWithoutLengthIsDoneWithoutProgressFigures) {
         if (notice.message == WM_DOWNLOAD_PROGRESS) {
             EXPECT_FALSE(notice.progressKnown);
             EXPECT_EQ(notice.total, 0);
+            EXPECT_EQ(notice.done, 0);
         }
     }
 }
@@ -233,7 +239,7 @@ TEST_F(DownAntJobTest, StopDuringTheBodyFailsTheTryAndKeepsThePart) {
     EXPECT_FALSE(job_->Wait(false)) << "one end is reported once";
 
     EXPECT_EQ(job_->GetState(), DOWNLOAD_FAILED);
-    EXPECT_EQ(ReadWholeFile("f.bin"), kOldContent);
+    EXPECT_FALSE(fs::exists("f.bin"));
     EXPECT_TRUE(fs::exists("temp_d/~Ko.temp.f.0"));
     EXPECT_EQ(FinalNotices(), 1u);
     job_->Reset();

@@ -132,4 +132,46 @@ TEST_F(InstallGamePage, ADescriptionWithoutPackagesSucceedsEmpty) {
     EXPECT_FALSE(Exists("pages"));
 }
 
+TEST_F(InstallGamePage, ALinkAtATargetIsReplacedWhileFolderLinksAreFollowed) {
+    // cwd is root/Launcher: the sandbox is ../..
+    WriteFile("../../outside.bin", "outside, not the game's");
+    fs::create_directories("../client");
+    fs::create_symlink(fs::absolute("../../outside.bin"), "../client/Velmora.exe");
+    fs::create_directories("../../elsewhere/data");
+    fs::create_directory_symlink(fs::absolute("../../elsewhere/data"), "../client/data");
+    {
+        ZipWriter zip("pages/base.zip");
+        zip.Add("client/Velmora.exe", "game program");
+        zip.Add("client/data/level.pak", "level");
+    }
+    WriteDescription({"base.zip"});
+    ASSERT_EQ(Install(nullptr), KP_USER_SUCCESS);
+    EXPECT_EQ(ReadFile("../../outside.bin"), "outside, not the game's");
+    EXPECT_FALSE(fs::is_symlink("../client/Velmora.exe"));
+    EXPECT_EQ(ReadFile("../client/Velmora.exe"), "game program");
+    EXPECT_TRUE(fs::is_symlink("../client/data"));
+    EXPECT_EQ(ReadFile("../../elsewhere/data/level.pak"), "level");
+}
+
+TEST_F(InstallGamePage, TheListIsPutInPlaceOnlyAfterEveryOtherEntry) {
+    {
+        ZipWriter first("pages/base.zip");
+        first.Add("GameInfo.ini", "[Version]\nVersion=3.0\n");
+        first.Add("client/Velmora.exe", "game program");
+    }
+    WriteFile("pages/data.zip", "not a zip: the install stops here");
+    WriteDescription({"base.zip", "data.zip"});
+    EXPECT_EQ(Install(nullptr), KP_USER_UNZIP_ERROR);
+    EXPECT_EQ(ReadFile("../client/Velmora.exe"), "game program");
+    EXPECT_FALSE(Exists("../GameInfo.ini"));
+
+    {
+        ZipWriter second("pages/data.zip");
+        second.Add("client/data/level.pak", "level");
+    }
+    ASSERT_EQ(Install(nullptr), KP_USER_SUCCESS);
+    EXPECT_EQ(ReadFile("../GameInfo.ini"), "[Version]\nVersion=3.0\n");
+    EXPECT_EQ(ReadFile("../client/data/level.pak"), "level");
+}
+
 }  // namespace

@@ -1,13 +1,17 @@
 // The LZMA block container: recognition, block decoding with its bounds, and unpacking in place.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/patch/KoPatchUser.h"
 #include "engine/patch/LzmaBlockFile.h"
+#include "platform/base/Process.h"
 #include "tests/engine/patch/PatchTestSupport.h"
 #include "tests/fixtures/packages/LzmaBlockWriter.h"
 
 using velmora::fixtures::EncodeLzmaBlock;
 using velmora::fixtures::EncodeLzmaBlockFile;
+using velmora::fixtures::MakeLzmaBlock;
 using velmora::fixtures::SetLzmaBlockSizes;
 using namespace velmora::test;
 
@@ -27,6 +31,54 @@ TEST(DecodeLzmaBlock, DecodesWhatTheEncoderWrote) {
         bool ok = false;
         EXPECT_EQ(Decode(EncodeLzmaBlock(content), &ok), content);
         EXPECT_TRUE(ok) << content.size();
+    }
+}
+
+// A block around what `xz --format=lzma` writes when it reads a pipe: the size is unknown to it,
+// so its stream ends with the end marker. Empty when xz is not there.
+std::string BlockWrittenByXz(const std::string& content) {
+    WriteFile("xz-input.bin", content);
+    std::string output;
+    uint32_t exitCode = 1;
+    const std::string command = plat::JoinCommandLine(
+        {"/bin/sh", "-c", "cat xz-input.bin | xz --format=lzma -6 -c > xz-output.lzma"});
+    if (!plat::RunHidden(command, 60000, output, &exitCode) || exitCode != 0) {
+        return {};
+    }
+    // The .lzma head: 5 property bytes, then the 64-bit size, all ones for "unknown".
+    const std::string stream = ReadFile("xz-output.lzma");
+    if (stream.size() < 13 || stream.substr(5, 8) != std::string(8, '\xFF')) {
+        return {};
+    }
+    return MakeLzmaBlock(reinterpret_cast<const unsigned char*>(stream.data()),
+                         std::string_view(stream).substr(13), static_cast<uint32_t>(content.size()));
+}
+
+TEST(DecodeLzmaBlock, AcceptsStreamsThatEndWithTheEndMarker) {
+    for (const std::string& content : {std::string("a"), std::string(100000, 'z'), RandomBytes(70000, 3)}) {
+        bool ok = false;
+        EXPECT_EQ(Decode(EncodeLzmaBlock(content, 5, true), &ok), content);
+        EXPECT_TRUE(ok) << "SDK encoder, " << content.size();
+
+        const std::string fromXz = BlockWrittenByXz(content);
+        ASSERT_FALSE(fromXz.empty()) << "xz --format=lzma";
+        ok = false;
+        EXPECT_EQ(Decode(fromXz, &ok), content);
+        EXPECT_TRUE(ok) << "xz, " << content.size();
+    }
+}
+
+TEST(DecodeLzmaBlock, MarkedStreamsMustStillEndAtTheDeclaredSize) {
+    const std::string content = RandomBytes(5000, 4);
+    for (const std::string& good : {EncodeLzmaBlock(content, 5, true), BlockWrittenByXz(content)}) {
+        ASSERT_FALSE(good.empty());
+        for (uint32_t declared : {4000u, 4999u, 5001u, 6000u}) {
+            std::string block = good;
+            SetLzmaBlockSizes(block, 0, declared, static_cast<uint32_t>(block.size()));
+            bool ok = true;
+            Decode(block, &ok);
+            EXPECT_FALSE(ok) << declared;
+        }
     }
 }
 
@@ -93,6 +145,15 @@ TEST(DoUnLzma, ReplacesTheEntryByTheConcatenatedBlocks) {
     EXPECT_TRUE(user.DoUnLzma("empty.bin"));
     EXPECT_EQ(ReadFile(kUnzip + "empty.bin"), "");
     EXPECT_FALSE(user.DoUnLzma(""));
+}
+
+TEST(DoUnLzma, UnpacksContainersWhoseBlocksEndWithTheMarker) {
+    const std::string content = RandomBytes(150000, 10) + std::string(90000, 'm');
+    WriteFile(kUnzip + "marked.bin",
+              EncodeLzmaBlockFile(content, {.blockSize = 64000, .level = 1, .endMark = true}));
+    KoPatchUser user(nullptr);
+    EXPECT_TRUE(user.DoUnLzma("marked.bin"));
+    EXPECT_TRUE(ReadFile(kUnzip + "marked.bin") == content);
 }
 
 TEST(DoUnLzma, FailsOnMalformedContainersAndKeepsTheEntry) {

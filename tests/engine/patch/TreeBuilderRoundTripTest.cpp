@@ -45,7 +45,8 @@ void Fetch(const fs::path& from, const fs::path& to) {
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-TEST(TreeBuilder, InstallThenEveryStepGivesTheNewestVersion) {
+// Builds the tree of three versions and applies it: install, then every step.
+void BuildAndApply(bool lzmaEndMark) {
     const std::string shared = RandomBytes(900000, 1);
     std::string sharedEdited = shared;
     sharedEdited.replace(400000, 100, RandomBytes(100, 2));
@@ -75,6 +76,7 @@ TEST(TreeBuilder, InstallThenEveryStepGivesTheNewestVersion) {
     spec.installVersion = "1.0";
     spec.options.lzmaBlockSize = 256 * 1024;
     spec.options.filesPerPackage = 2;
+    spec.options.lzmaEndMark = lzmaEndMark;
     velmora::tools::TreeResult result;
     std::string error;
     ASSERT_TRUE(velmora::tools::BuildUpdateTree(spec, &result, &error)) << error;
@@ -125,6 +127,14 @@ TEST(TreeBuilder, InstallThenEveryStepGivesTheNewestVersion) {
     EXPECT_EQ(game.m_strVersion, "1.2");
 }
 
+TEST(TreeBuilder, InstallThenEveryStepGivesTheNewestVersion) {
+    BuildAndApply(false);
+}
+
+TEST(TreeBuilder, BlocksEndingWithTheEndMarkerApplyAlike) {
+    BuildAndApply(true);
+}
+
 TEST(TreeBuilder, RefusesUnusableInputs) {
     WriteTree("in/1.0", {{"a.bin", "a"}});
     struct Case {
@@ -163,7 +173,9 @@ TEST(TreeBuilderProgram, BuildsFromItsCommandLineAndRefusesBadUsage) {
         std::vector<std::string> arguments;
         uint32_t exitCode;
     } cases[] = {
-        {{"--out", "server", "--game", "1=in/1", "--game", "2=in/2", "--plain-patchinfo", "--no-diffs"}, 0},
+        {{"--out", "server", "--game", "1=in/1", "--game", "2=in/2", "--plain-patchinfo", "--no-diffs",
+          "--lzma-end-mark"},
+         0},
         {{"--out", "server"}, 1},
         {{"--out", "server", "--game", "in/1"}, 1},
         {{"--out", "server", "--game", "1=in/absent"}, 1},

@@ -360,6 +360,8 @@ TEST(UpdatePatchFile, FailsCleanlyWithTheGameFolderUnchanged) {
                   Describe({WM_PATCH_UPDATE_FAILED, 0, static_cast<plat::LPARAM>(c.code), {}, -1}))
             << c.name;
         EXPECT_TRUE(Exists(kStep) || std::string(c.name) == "description missing") << c.name;
+        // Whatever was unzipped or decoded for the failed step is gone with it.
+        EXPECT_FALSE(Exists("TempUpdata")) << c.name;
         EXPECT_FALSE(Exists("evil.bin") || Exists("/tmp/evil.bin") || Exists("escape.bin")) << c.name;
     }
 }
@@ -414,6 +416,7 @@ TEST(UpdatePatchFile, CopyPhaseFailuresStopAtTheFailingFile) {
         EXPECT_EQ(RunStep(info, nullptr), c.code) << c.name;
         EXPECT_EQ(ReadFile(kGame + "/whole.bin") == content, c.firstReplaced) << c.name;
         EXPECT_EQ(ReadFile(kGame + "/keep.bin"), game.keep) << c.name;
+        EXPECT_FALSE(Exists("TempUpdata")) << c.name;
     }
 }
 
@@ -434,6 +437,47 @@ TEST(UpdatePatchFile, TheLaterPackageEntryOfOneNameWins) {
     std::string info = WritePatchStep(kStep, "v1.0", "2.0", {first, second});
     ASSERT_EQ(RunStep(info, nullptr), KP_USER_SUCCESS);
     EXPECT_EQ(ReadFile(kGame + "/x.bin"), "from b");
+}
+
+TEST(UpdatePatchFile, TwoFileLinesOfOnePathBothFindTheirSource) {
+    struct Row {
+        const char* name;
+        int op;
+        const char* path;
+    };
+    const Row rows[] = {{"new file listed twice", PATCH_FILE_NEW, "x.bin"},
+                        {"update listed twice", PATCH_FILE_UPDATE, "whole.bin"}};
+    for (const Row& row : rows) {
+        fs::remove_all(kGame);
+        fs::remove_all(kStep);
+        Game game;
+        WriteGame(game);
+        const std::string content = "listed twice";
+        PackageSpec first{"a.zip", {{row.path, content}}, {{row.path, row.op, Md5Hex(content), ""}}, {}};
+        PackageSpec second{"b.zip", {{row.path, content}}, {{row.path, row.op, Md5Hex(content), ""}}, {}};
+        std::string info = WritePatchStep(kStep, "v1.0", "2.0", {first, second});
+        EXPECT_EQ(RunStep(info, nullptr), KP_USER_SUCCESS) << row.name;
+        EXPECT_EQ(ReadFile(kGame + "/" + row.path), content) << row.name;
+        EXPECT_FALSE(Exists("TempUpdata")) << row.name;
+    }
+}
+
+TEST(UpdatePatchFile, AbsentTrailingFileLinesCountAsFilesLeftAlone) {
+    WriteGameInfo(kGame, "v1.0");
+    PackageSpec package{"p.zip", {{"x.bin", "x"}}, {{"x.bin", PATCH_FILE_NEW, Md5Hex("x"), ""}}, {}};
+    std::string info = WritePatchStep(kStep, "v1.0", "2.0", {package});
+    std::string text = ReadFile(kStep + "/" + info);
+    const size_t line = text.find("Package0=p.zip,1,");
+    ASSERT_NE(line, std::string::npos);
+    text.replace(line, 17, "Package0=p.zip,3,");
+    WriteFile(kStep + "/" + info, text);
+
+    MessageRecorder recorder;
+    ASSERT_EQ(RunStep(info, recorder.Window()), KP_USER_SUCCESS);
+    EXPECT_EQ(ReadFile(kGame + "/x.bin"), "x");
+    package.files.push_back({"", 0, "", ""});
+    package.files.push_back({"", 0, "", ""});
+    ExpectMessages(recorder.messages, ExpectedMessages({package}));
 }
 
 }  // namespace
