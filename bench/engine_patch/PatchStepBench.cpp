@@ -1,8 +1,10 @@
 // One patch step of 1,000 files and 512 MiB (new files in LZMA blocks of at most 16 MiB, files
 // updated by diffs, deleted files) applied by the engine in a child process, against a shell
-// script doing the same work with unzip, xz (the new files as ".lzma" streams), xdelta3 -d and
-// cp. Prints "patch_step_vs_shell <ours / shell>" and "patch_step_peak_rss_mib <engine's peak>".
+// script doing the same work with md5sum -c, unzip, xz (the new files as ".lzma" streams),
+// xdelta3 -d, cp and rm. Prints "patch_step_vs_shell <ours / shell>" and "patch_step_peak_rss_mib <engine's
+// peak>".
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,13 +46,22 @@ std::string Quote(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
+std::string Lower(std::string hex) {
+    std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return std::tolower(c); });
+    return hex;
+}
+
 // Writes the old game, the engine's step folder and the shell's package and script below `root`.
+// The script does the engine's work in the engine's order: it checks the package's MD5, unpacks
+// it, checks the MD5 of every file it will update, decodes and applies the diffs beside the game,
+// checks the MD5 of every result, puts the results in place and deletes the deleted files. Like
+// the engine it makes its folders once and deletes in one batch.
 void MakeStep(const fs::path& root) {
     const fs::path game = root / "game.orig", work = root / "work", step = root / "step.orig";
     fs::create_directories(step);
     std::vector<PackedFile> files;
     ZipWriter shellZip((root / "shell.zip").string());
-    std::string script = "set -e\ncd " + Quote(root) + "\nunzip -q -o shell.zip -d swork\n";
+    std::string oldSums, newSums, produce, deletions;
     for (int i = 0; i < kNewFiles; ++i) {
         std::string name = "new/n" + std::to_string(i) + ".bin";
         fs::path plain = work / name;
@@ -59,11 +70,12 @@ void MakeStep(const fs::path& root) {
         fs::path packed = work / (name + ".lzma-blocks");
         velmora::fixtures::WriteLzmaBlockFile(plain.string(), packed.string(),
                                               {.blockSize = kBlockSize, .level = 1});
-        files.push_back({"new\\n" + std::to_string(i) + ".bin", 1, packed.string(), false,
-                         velmora::tools::FileMd5(plain.string()), ""});
+        const std::string md5 = velmora::tools::FileMd5(plain.string());
+        files.push_back({"new\\n" + std::to_string(i) + ".bin", 1, packed.string(), false, md5, ""});
         shellZip.Add(name + ".lzma", velmora::fixtures::EncodeLzmaAloneStream(ReadAll(plain), 1),
                      ZipWriter::Method::kStored);
-        script += "mkdir -p game/new && xz --format=lzma -dc swork/" + name + ".lzma > game/" + name + "\n";
+        produce += "xz --format=lzma -dc swork/" + name + ".lzma > swork/out/" + name + "\n";
+        newSums += Lower(md5) + "  " + name + "\n";
     }
     for (int i = 0; i < kUpdatedFiles; ++i) {
         std::string name = "upd/u" + std::to_string(i) + ".bin";
@@ -77,23 +89,36 @@ void MakeStep(const fs::path& root) {
         fs::path diff = work / (name + ".diff");
         KoPatcher_xdelta::Instance()->MakePatch((game / name).string(), (work / name).string(),
                                                 diff.string());
-        files.push_back({"upd\\u" + std::to_string(i) + ".bin", 2, diff.string(), false,
-                         velmora::tools::FileMd5((work / name).string()),
-                         velmora::tools::FileMd5((game / name).string())});
+        const std::string md5New = velmora::tools::FileMd5((work / name).string());
+        const std::string md5Old = velmora::tools::FileMd5((game / name).string());
+        files.push_back({"upd\\u" + std::to_string(i) + ".bin", 2, diff.string(), false, md5New, md5Old});
         shellZip.Add(name, ReadAll(diff).substr(5), ZipWriter::Method::kStored);
-        script += "xdelta3 -d -f -s game/" + name + " swork/" + name + " swork/" + name +
-                  ".out && cp swork/" + name + ".out game/" + name + "\n";
+        produce += "xdelta3 -d -f -s game/" + name + " swork/" + name + " swork/out/" + name + "\n";
+        oldSums += Lower(md5Old) + "  game/" + name + "\n";
+        newSums += Lower(md5New) + "  " + name + "\n";
     }
     for (int i = 0; i < kDeletedFiles; ++i) {
         std::string name = "del/d" + std::to_string(i) + ".bin";
         fs::create_directories((game / name).parent_path());
         MakeFile(game / name, kDeletedSize, FileKind::Compressible, 9000 + i);
         files.push_back({"del\\d" + std::to_string(i) + ".bin", 3, "", false, "", ""});
-        script += "rm game/" + name + "\n";
+        deletions += " game/" + name;
     }
     shellZip.Close();
-    script += "rm -rf swork\n";
-    WriteAll(root / "shell.sh", script);
+    WriteAll(root / "package.md5",
+             Lower(velmora::tools::FileMd5((root / "shell.zip").string())) + "  shell.zip\n");
+    WriteAll(root / "old.md5", oldSums);
+    WriteAll(root / "new.md5", newSums);
+    WriteAll(root / "shell.sh", "set -e\ncd " + Quote(root) +
+                                    "\nmkdir -p swork/out/new swork/out/upd\n"
+                                    "md5sum --quiet -c package.md5\n"
+                                    "unzip -q -o shell.zip -d swork\n"
+                                    "md5sum --quiet -c old.md5\n" +
+                                    produce +
+                                    "(cd swork/out && md5sum --quiet -c ../../new.md5)\n"
+                                    "cp -R swork/out/. game/\n"
+                                    "rm -f" +
+                                    deletions + "\nrm -rf swork\n");
     WriteAll(game / "GameInfo.ini", "[Version]\nVersion=1\n");
 
     std::vector<velmora::tools::WrittenPackage> packages;
@@ -146,7 +171,8 @@ int main(int argc, char** argv) {
         peak = std::max(peak, engine.peakMiB);
         Reset(dir.Path());
         ChildRun anchor = RunChild({"sh", (dir.Path() / "shell.sh").string()});
-        if (anchor.exitCode != 0) {
+        if (anchor.exitCode != 0 || !fs::exists(dir.Path() / "game/new/n0.bin") ||
+            fs::exists(dir.Path() / "game/del/d0.bin")) {
             std::fprintf(stderr, "bench_patch_step: the shell script failed\n");
             return 1;
         }

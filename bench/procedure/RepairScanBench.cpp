@@ -1,19 +1,25 @@
-// The repair scan of an already correct client (10,000 files, 2 GiB) against `md5sum -c` over the
-// same files, warm cache. The repair runs whole, on its worker, against a loopback server that
-// publishes the client's own list, so it fetches the version and the list and then checks every
-// file. Prints "repair_scan_vs_md5sum <ratio>" (our time / md5sum's; best of 3).
+// The repair scan of an already correct client (10,000 files, 2 GiB), warm cache, against two
+// anchors over the same files: `md5sum -c` (one process), and the repair's own work, CRC-32 of
+// every file on as many workers as the repair uses, done by `rhash --crc32` through `xargs -P`
+// (whose digests must equal the list's). The repair runs whole, on its worker, against a loopback
+// server that publishes the client's own list, so it fetches the version and the list and then
+// checks every file. Prints "repair_scan_vs_md5sum <ratio>" and "repair_scan_vs_crc32 <ratio>"
+// (our time / the anchor's; best of 3).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Procedure/ProcedureManager.h"
 #include "Procedure/ProcedureMessages.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/MessageWatch.h"
 #include "platform/base/Files.h"
 #include "platform/ui/Window.h"
 #include "tests/fixtures/server/LoopbackServer.h"
@@ -46,10 +52,21 @@ void MakeClient(const fs::path& root) {
     }
 }
 
-// md5sum's check list from the version list's "FileN=path,MD5,CRC,size,flag" lines.
-void WriteMd5List(const std::string& listText, const fs::path& target) {
+struct ListedFile {
+    std::string path;  // with '/'
+    std::string md5;   // lower case
+    std::string crc;   // as the list writes it
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The version list's "FileN=path,MD5,CRC,size,flag" lines.
+std::vector<ListedFile> ListedFiles(const std::string& listText) {
+    std::vector<ListedFile> files;
     std::istringstream lines(listText);
-    std::ofstream out(target);
     std::string line;
     while (std::getline(lines, line)) {
         if (line.rfind("File", 0) != 0 || line.find('=') == std::string::npos ||
@@ -58,12 +75,39 @@ void WriteMd5List(const std::string& listText, const fs::path& target) {
         }
         std::string value = line.substr(line.find('=') + 1);
         const size_t first = value.find(',');
-        std::string path = value.substr(0, first);
-        std::string md5 = value.substr(first + 1, 32);
-        std::replace(path.begin(), path.end(), '\\', '/');
-        std::transform(md5.begin(), md5.end(), md5.begin(), [](unsigned char c) { return std::tolower(c); });
-        out << md5 << "  " << path << "\n";
+        ListedFile file{value.substr(0, first), Lower(value.substr(first + 1, 32)),
+                        value.substr(first + 34, 8)};
+        std::replace(file.path.begin(), file.path.end(), '\\', '/');
+        files.push_back(file);
     }
+    return files;
+}
+
+// The list writes a CRC-32 with its four bytes in reverse order; rhash writes it as a number.
+std::string ListCrcAsNumber(const std::string& crc) {
+    return Lower(crc.substr(6, 2) + crc.substr(4, 2) + crc.substr(2, 2) + crc.substr(0, 2));
+}
+
+// True when rhash's "<crc>  <path>" lines name every listed file once, with the listed CRC.
+bool RhashAgrees(const std::vector<ListedFile>& files, const fs::path& output) {
+    std::map<std::string, std::string> crcs;
+    std::ifstream in(output);
+    std::string crc, path;
+    while (in >> crc >> path) {
+        crcs[path] = crc;
+    }
+    if (crcs.size() != files.size()) {
+        return false;
+    }
+    for (const ListedFile& file : files) {
+        auto found = crcs.find(file.path);
+        if (found == crcs.end() || found->second != ListCrcAsNumber(file.crc)) {
+            std::fprintf(stderr, "rhash: %s %s, list %s\n", file.path.c_str(),
+                         found == crcs.end() ? "missing" : found->second.c_str(), file.crc.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -90,7 +134,15 @@ int main() {
         std::fprintf(stderr, "list: %s\n", error.c_str());
         return 1;
     }
-    WriteMd5List(listText, dir.Path() / "client.md5");
+    const std::vector<ListedFile> files = ListedFiles(listText);
+    {
+        std::ofstream md5s(dir.Path() / "client.md5");
+        std::ofstream names(dir.Path() / "client.names");
+        for (const ListedFile& file : files) {
+            md5s << file.md5 << "  " << file.path << "\n";
+            names << file.path << "\n";
+        }
+    }
 
     velmora::test::LoopbackServer http(server);
     if (http.Start() == 0) {
@@ -102,16 +154,7 @@ int main() {
     plat::SetCurrentFolder(launcher.string());
 
     bool noNeed = false;
-    plat::WindowSpec spec;
-    spec.className = "BenchMainWindow";
-    spec.messageOnly = true;
-    plat::HWND window = plat::CreateWindow(
-        spec, [&noNeed](plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-            if (message == WM_PROC_REPAIR_NO_NEED) {
-                noNeed = true;
-            }
-            return message < 0x4500 ? plat::DefWindowProc(hwnd, message, wParam, lParam) : 0;
-        });
+    plat::HWND window = velmora::bench::MakeWatchingMainWindow(WM_PROC_REPAIR_NO_NEED, &noNeed);
     ProcedureManager manager;
     manager.Init(window);
 
@@ -119,6 +162,17 @@ int main() {
     std::string script = "cd '";
     script.append(root.string()).append("' && md5sum --quiet -c '").append(md5List.string()).append("'");
     const std::vector<std::string> anchorCommand = {"sh", "-c", script};
+    // The repair's helpers: as many as FileCheckAhead starts.
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    const std::string crcScript = "cd '" + root.string() + "' && xargs -P " + std::to_string(workers) +
+                                  " -n 100 rhash --crc32 --simple < '" +
+                                  (dir.Path() / "client.names").string() + "'";
+    const std::vector<std::string> crcCommand = {"sh", "-c", crcScript};
+    const fs::path crcOutput = dir.Path() / "rhash.out";
+    if (velmora::bench::RunChild(crcCommand, crcOutput).exitCode != 0 || !RhashAgrees(files, crcOutput)) {
+        std::fprintf(stderr, "rhash --crc32 failed or disagrees with the list\n");
+        return 1;
+    }
     // Warm the cache with one run of each.
     if (velmora::bench::RunChild(anchorCommand).exitCode != 0) {
         std::fprintf(stderr, "md5sum -c failed\n");
@@ -126,6 +180,7 @@ int main() {
     }
     double ours = 1e9;
     double theirs = 1e9;
+    double crcTheirs = 1e9;
     for (int round = 0; round <= kRounds; ++round) {
         noNeed = false;
         const double seconds = velmora::bench::TimeSeconds([&] {
@@ -141,8 +196,11 @@ int main() {
         }
         ours = std::min(ours, seconds);
         theirs = std::min(theirs, velmora::bench::RunChild(anchorCommand).seconds);
+        crcTheirs = std::min(crcTheirs, velmora::bench::RunChild(crcCommand).seconds);
     }
     plat::DestroyWindow(window);
     velmora::bench::Report("repair_scan_vs_md5sum", ours / theirs);
+    velmora::bench::Report("repair_scan_vs_crc32", ours / crcTheirs);
+    std::fprintf(stderr, "seconds: repair %.3f, md5sum %.3f, rhash %.3f\n", ours, theirs, crcTheirs);
     return 0;
 }

@@ -68,10 +68,13 @@ int main() {
     spec.className = "BenchWindow";
     spec.rect = plat::Rect{0, 0, 1280, 720};
     spec.visible = true;
+    int paints = 0;     // the window's own paints
+    int drawItems = 0;  // the owner-drawn buttons' paints
     plat::HWND window = plat::CreateWindow(
         spec, [&](plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
             switch (m) {
                 case plat::WM_PAINT: {
+                    ++paints;
                     plat::PAINTSTRUCT ps;
                     plat::DC* dc = plat::BeginPaint(h, ps);
                     dc->BitBlt(0, 0, 1280, 720, background, 0, 0, plat::SRCCOPY);
@@ -86,6 +89,7 @@ int main() {
                     return plat::ToResult(&pattern);
                 }
                 case plat::WM_DRAWITEM: {
+                    ++drawItems;
                     auto* item = reinterpret_cast<plat::DRAWITEMSTRUCT*>(l);
                     item->hDC->StretchBlt(0, 0, item->rcItem.Width(), item->rcItem.Height(), buttonFace, 0, 0,
                                           37, 37, plat::SRCCOPY);
@@ -111,11 +115,23 @@ int main() {
                             plat::WS_VISIBLE | plat::BS_OWNERDRAW);
     }
     plat::RunUntilIdle();
+    // Every timed round must have painted the window and every button; a round that painted
+    // nothing would time an empty queue.
+    int unpainted = 0;
     double ours = MedianNanoseconds([&] {
+        const int paintsBefore = paints, drawItemsBefore = drawItems;
         plat::InvalidateRect(window, nullptr);
         plat::RunUntilIdle();
+        if (paints != paintsBefore + 1 || drawItems < drawItemsBefore + 10) {
+            ++unpainted;
+        }
     });
     plat::DestroyWindow(window);
+    if (unpainted > 0) {
+        std::fprintf(stderr, "bench_ui_paint: %d of %d rounds did not paint the whole window\n", unpainted,
+                     kRounds);
+        return 1;
+    }
     std::printf("paint_vs_cairo %.2f\n", ours / anchor);
     if (std::getenv("BENCH_VERBOSE"))
         std::printf("ours %.0f ns anchor %.0f ns\n", ours, anchor);

@@ -34,6 +34,17 @@ detail::CallbackList& Listeners() {
     static detail::CallbackList* const listeners = new detail::CallbackList;
     return *listeners;
 }
+
+// Never destroyed, for the same reason.
+struct WaiterCount {
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t count = 0;
+};
+WaiterCount& Waiters() {
+    static WaiterCount* const waiters = new WaiterCount;
+    return *waiters;
+}
 }  // namespace
 
 uint32_t GetTickCount() {
@@ -88,6 +99,30 @@ void NotifyClockListeners() {
     Listeners().NotifyAll();
 }
 
+ClockWaiter::ClockWaiter() {
+    {
+        std::lock_guard<std::mutex> lock(Waiters().mutex);
+        ++Waiters().count;
+    }
+    Waiters().changed.notify_all();
+}
+
+ClockWaiter::~ClockWaiter() {
+    std::lock_guard<std::mutex> lock(Waiters().mutex);
+    --Waiters().count;
+}
+
+size_t ClockWaiterCount() {
+    std::lock_guard<std::mutex> lock(Waiters().mutex);
+    return Waiters().count;
+}
+
+bool WaitForClockWaiters(size_t count, uint32_t realMilliseconds) {
+    std::unique_lock<std::mutex> lock(Waiters().mutex);
+    return Waiters().changed.wait_for(lock, std::chrono::milliseconds(realMilliseconds),
+                                      [count] { return Waiters().count >= count; });
+}
+
 struct ManualClock::State {
     std::mutex mutex;
     std::condition_variable advanced;
@@ -110,6 +145,7 @@ uint64_t ManualClock::NowMilliseconds() {
 void ManualClock::SleepFor(uint32_t milliseconds) {
     std::unique_lock<std::mutex> lock(state_->mutex);
     uint64_t end = state_->now + milliseconds;
+    ClockWaiter waiting;
     state_->advanced.wait(lock, [&] { return state_->now >= end; });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Time as the Parts use it: a wrapping 32-bit millisecond tick, a sleep, and local time.
+// Time for the programs: a wrapping 32-bit millisecond tick, a sleep, and local time.
 // A test may install its own clock; every tick, sleep, timer and timed wait of the layer then
 // follows it. Thread-safe.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -40,6 +41,23 @@ bool IsRealClock();
 uint64_t AddClockListener(std::function<void()> onAdvance);
 void RemoveClockListener(uint64_t id);
 void NotifyClockListeners();
+
+// Waiters: a thread blocked in the layer on something another thread must bring about (a sleep or
+// timed wait for the clock, a message loop waiting for its next timer, a sender waiting for its
+// answer) is counted while it waits, from the moment its end is fixed. A test then acts (advances a
+// test clock, destroys a window) once the waiter is known to be there, instead of after a guessed
+// pause. The count is process-wide.
+class ClockWaiter {
+public:
+    ClockWaiter();
+    ~ClockWaiter();
+    ClockWaiter(const ClockWaiter&) = delete;
+    ClockWaiter& operator=(const ClockWaiter&) = delete;
+};
+size_t ClockWaiterCount();
+// Blocks until at least `count` waiters are counted; false when that has not happened within
+// `realMilliseconds` of real time, so that a broken test fails instead of hanging.
+bool WaitForClockWaiters(size_t count, uint32_t realMilliseconds = 10000);
 
 // A clock that moves only when told; sleeps and timed waits wake when it passes their end.
 class ManualClock : public Clock {

@@ -1,4 +1,4 @@
-// Copy, move and delete with the Windows refusals the Parts rely on: a read-only file is neither
+// Copy, move and delete with the Windows refusals the callers rely on: a read-only file is neither
 // deleted nor overwritten, a running program file is neither deleted nor replaced. Root would be
 // allowed both by the kernel, so the layer checks itself. A copy is written beside its target and
 // renamed over it, so an existing target is never lost half-way.

@@ -1,6 +1,6 @@
 #pragma once
-// Files and folders with the Windows rules the Parts rely on. Paths are narrow UTF-8 text in the
-// Windows form the Parts use: `\` or `/` separators, relative to the current folder.
+// Files and folders with the Windows rules the callers rely on. Paths are narrow UTF-8 text in the
+// Windows form the callers use: `\` or `/` separators, relative to the current folder.
 // `ToNativePath` maps them: separators become `/`, and each existing component is matched
 // exactly, else an existing entry that differs only in letter case (files made for Windows keep
 // working); new names are created as given. A name ending in ".lnk" that does not exist names the

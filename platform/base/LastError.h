@@ -1,5 +1,5 @@
 #pragma once
-// The calling thread's last-error value, with the Windows codes the Parts log. Every `plat`
+// The calling thread's last-error value, with the Windows codes the programs log. Every `plat`
 // call that fails sets it; calls that succeed leave it as it was unless they say otherwise.
 #include <cstdint>
 

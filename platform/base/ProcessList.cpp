@@ -1,5 +1,8 @@
 // Running processes from /proc. A program file is running when some process's executable is the
-// same file (device and inode), whatever name either path uses.
+// same file (device and inode), whatever name either path uses. The list by name holds the
+// processes of this machine: where VELMORA_MACHINE_DIR gives a run a machine of its own (each
+// test, the demo), only the processes started with the same value, and this process; so runs side
+// by side never find, ask about or end each other's programs. Without the variable, every process.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,6 +10,9 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
@@ -30,6 +36,19 @@ void ForEachProcess(Visit visit) {
     closedir(proc);
 }
 
+// True when process `pid` was started with "VELMORA_MACHINE_DIR=<machine>" in its environment.
+bool StartedOnMachine(int pid, const std::string& machine) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    const std::string wanted = "VELMORA_MACHINE_DIR=" + machine;
+    std::string entry;
+    while (std::getline(in, entry, '\0')) {
+        if (entry == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string ReadLink(const std::string& link) {
     char buffer[PATH_MAX];
     ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
@@ -45,8 +64,13 @@ std::string ReadLink(const std::string& link) {
 }  // namespace
 
 std::vector<ProcessInfo> ListProcesses() {
+    const char* machine = getenv("VELMORA_MACHINE_DIR");
+    const int self = static_cast<int>(getpid());
     std::vector<ProcessInfo> processes;
     ForEachProcess([&](int pid, const std::string& exeLink) {
+        if (machine != nullptr && *machine != '\0' && pid != self && !StartedOnMachine(pid, machine)) {
+            return true;
+        }
         ProcessInfo info;
         info.pid = pid;
         info.exePath = ReadLink(exeLink);

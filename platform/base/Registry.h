@@ -17,7 +17,7 @@ namespace plat {
 
 enum class Hive { CurrentUser, LocalMachine };
 enum RegType : uint32_t { kRegNone = 0, kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4 };
-// Accepted where the Parts ask for the 32-bit view; this platform has a single view.
+// Accepted where a caller asks for the 32-bit view; this platform has a single view.
 inline constexpr uint32_t kKeyWow64_32Key = 0x0200;
 
 class RegKey;

@@ -3,6 +3,7 @@
 // listener (with short re-check slices for clocks that never notify).
 #include <chrono>
 #include <condition_variable>
+#include <optional>
 
 #include "platform/base/Clock.h"
 #include "platform/base/LastError.h"
@@ -99,6 +100,10 @@ WaitResult WaitForMultipleOr(Waitable* const* objects, uint32_t count, bool wait
     const uint64_t clockDeadline = clock.NowMilliseconds() + milliseconds;
 
     std::unique_lock<std::mutex> lock(State().mutex);
+    std::optional<ClockWaiter> waiting;
+    if (milliseconds != 0 && milliseconds != kInfinite) {
+        waiting.emplace();
+    }
     for (;;) {
         WaitResult result = count > 0 ? TryTake(objects, count, waitAll) : kWaitTimeout;
         if (result != kWaitTimeout)

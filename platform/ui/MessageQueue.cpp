@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "platform/base/Clock.h"
 #include "platform/ui/Input.h"
@@ -138,6 +139,10 @@ void WaitForWork(std::unique_lock<std::mutex>& lock, ThreadQueue& queue, std::ch
     uint64_t epoch = Core::Get().ExternalEpoch();
     uint64_t signals = queue.signals;
     queue.waitingExternal = queue.waitingExternal || listen;
+    std::optional<ClockWaiter> waiting;
+    if (!queue.timers.empty()) {
+        waiting.emplace();
+    }
     queue.wake.wait_for(lock, limit, [&] {
         return queue.signals != signals || (listen && Core::Get().ExternalEpoch() != epoch);
     });
@@ -200,6 +205,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     core::SendRecord record{hwnd, message, wParam, lParam, 0, false, &self};
     target->sends.push_back(&record);
     core::Wake(*target);
+    ClockWaiter waiting;
     while (!record.done) {
         if (!core::ServeOneSend(lock, self)) {
             self.wake.wait(lock);
@@ -313,6 +319,10 @@ WaitResult WaitPumping(Waitable* const* objects, uint32_t count, uint32_t millis
     Core& c = Core::Get();
     c.ListenForExternalChanges();
     uint64_t start = CurrentClock().NowMilliseconds();
+    std::optional<ClockWaiter> waiting;
+    if (milliseconds != 0 && milliseconds != kInfinite) {
+        waiting.emplace();
+    }
     bool quitSeen = false;
     int quitCode = 0;
     WaitResult result = kWaitTimeout;

@@ -1,24 +1,18 @@
-// Under LeakSanitizer: fontconfig, Pango, GLib and GTK keep process-wide caches that they never
-// free, and so does WebKit, whose web context lives as long as the process; those are not leaks
-// of ours. Linked through TextDraw.cpp and GtkDisplayHost.cpp, which
-// every user of those libraries pulls in.
+// Under LeakSanitizer: what the libraries below us keep for the life of the process and never free,
+// named by the libraries' own allocation frames, so that a leak of one of our objects (a cairo
+// context or surface, a Pango layout, a GLib or GObject allocation made for us) is still reported.
+// With the fast unwinder these libraries (built without frame pointers) show little more than
+// the frame that called malloc, so a suppression can only name a library whose allocations are
+// never ours:
+// - fontconfig: the configuration and font sets that Pango's font map loads once and caches; our
+//   code never creates fontconfig objects itself;
+// - D-Bus: the accessibility bus connection that GTK's start-up opens when the bridge is enabled;
+// - WebKit and its JavaScript engine: the web context lives as long as the process.
+// Linked through TextDraw.cpp and GtkDisplayHost.cpp, which every user of those libraries pulls in.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
-           "leak:libpango-1.0.so\n"
-           "leak:libpangoft2-1.0.so\n"
-           "leak:libpangocairo-1.0.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libgtk-3.so\n"
-           "leak:libgdk-3.so\n"
-           "leak:libgdk_pixbuf-2.0.so\n"
-           "leak:libharfbuzz.so\n"
-           "leak:libcairo.so\n"
            "leak:libdbus-1.so\n"
-           "leak:libatk-1.0.so\n"
-           "leak:libatk-bridge-2.0.so\n"
-           "leak:libgio-2.0.so\n"
            "leak:libwebkit2gtk-4.1.so\n"
            "leak:libjavascriptcoregtk-4.1.so\n";
 }

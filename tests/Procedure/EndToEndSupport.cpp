@@ -83,6 +83,16 @@ std::vector<std::string> DriverRun::Texts(plat::UINT id) const {
     return texts;
 }
 
+std::vector<std::string> DriverRun::Params(plat::UINT id) const {
+    std::vector<std::string> params;
+    for (const DriverLine& line : lines) {
+        if (line.id == id) {
+            params.push_back(line.wParam + " " + line.lParam);
+        }
+    }
+    return params;
+}
+
 std::string DriverPath() {
     const char* binary = std::getenv("VELMORA_TEST_BINARY_DIR");
     return std::string(binary != nullptr ? binary : ".") + "/tools/procedure-run/procedure-run";
@@ -98,6 +108,18 @@ DriverRun ParseDriverOutput(const std::string& output, int exitCode) {
         line.raw = raw;
         if (raw.rfind("0x", 0) == 0) {
             line.id = static_cast<plat::UINT>(std::strtoul(raw.c_str(), nullptr, 16));
+            // "0xID <wParam> <lParam>", a text parameter in quotes (it may hold blanks).
+            size_t at = raw.find(' ');
+            for (std::string* param : {&line.wParam, &line.lParam}) {
+                if (at == std::string::npos) {
+                    break;
+                }
+                ++at;
+                const bool quoted = at < raw.size() && raw[at] == '"';
+                const size_t end = quoted ? raw.find('"', at + 1) : raw.find(' ', at);
+                *param = quoted ? raw.substr(at + 1, end - at - 1) : raw.substr(at, end - at);
+                at = quoted && end != std::string::npos ? end + 1 : end;
+            }
         }
         const size_t open = raw.find('"');
         const size_t close = open == std::string::npos ? open : raw.find('"', open + 1);
@@ -110,9 +132,12 @@ DriverRun ParseDriverOutput(const std::string& output, int exitCode) {
 }
 
 DriverRun RunDriver(const std::string& procedure, const fs::path& launcherFolder,
-                    const std::vector<std::string>& extraArguments) {
+                    const std::vector<std::string>& extraArguments, bool withProgress) {
     std::vector<std::string> arguments = {DriverPath(), procedure, "--dir",
-                                          fs::absolute(launcherFolder).string(), "--skip-progress"};
+                                          fs::absolute(launcherFolder).string()};
+    if (!withProgress) {
+        arguments.push_back("--skip-progress");
+    }
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     std::string output;
     uint32_t exitCode = 0;

@@ -28,6 +28,8 @@ struct DriverLine {
     std::string raw;
     plat::UINT id = 0;  // 0 for a "box" or other line
     std::string text;   // the first quoted text of the line
+    // wParam and lParam as printed: a number, or a text without its quotes ("null" for none).
+    std::string wParam, lParam;
 };
 
 struct DriverRun {
@@ -39,13 +41,16 @@ struct DriverRun {
     int BoxCount() const;
     // The quoted texts of every line with this id, in order.
     std::vector<std::string> Texts(plat::UINT id) const;
+    // "wParam lParam" of every line with this id, in order.
+    std::vector<std::string> Params(plat::UINT id) const;
 };
 
 // The driver program next to the tests.
 std::string DriverPath();
 // Runs procedure-run `procedure` in `launcherFolder` with the extra arguments; waits for its end.
+// The download progress messages are left out unless `withProgress`.
 DriverRun RunDriver(const std::string& procedure, const std::filesystem::path& launcherFolder,
-                    const std::vector<std::string>& extraArguments = {});
+                    const std::vector<std::string>& extraArguments = {}, bool withProgress = false);
 DriverRun ParseDriverOutput(const std::string& output, int exitCode);
 
 // Writes launcher.ini with the same three base URLs in every section.

@@ -128,7 +128,7 @@ TEST_F(ProcedureEndToEnd, InstallThenPatchChainThenRepair) {
     BuildTree();
     StartServer();
 
-    const DriverRun install = RunDriver("install", kLauncher);
+    const DriverRun install = RunDriver("install", kLauncher, {}, true);
     ASSERT_EQ(install.exitCode, 0);
     EXPECT_EQ(install.ProcedureIds(),
               (std::vector<plat::UINT>{WM_PROC_INSTALL_START, WM_PROC_NEW_VERSION, WM_PROC_CUR_VERSION,
@@ -136,6 +136,22 @@ TEST_F(ProcedureEndToEnd, InstallThenPatchChainThenRepair) {
                                        WM_PROC_INSTALL_BYTES, WM_PROC_INSTALL_INDEX, WM_PROC_INSTALL_DONE}));
     EXPECT_EQ(install.Texts(WM_PROC_NEW_VERSION), std::vector<std::string>{"1.0"});
     EXPECT_EQ(install.Count(WM_PATCH_INSTALL_DONE), 1);
+    // One package: its size is the total and, once it is in, the finished bytes; its index is 1.
+    const uintmax_t package = fs::file_size("srv/InstallVersion/InstallPage_1.0/install_0.zip");
+    const std::string packageSize = std::to_string(package) + ".000000";
+    EXPECT_EQ(install.Params(WM_PROC_INSTALL_TOTAL), std::vector<std::string>{"0 " + packageSize});
+    EXPECT_EQ(install.Params(WM_PROC_INSTALL_COUNT), std::vector<std::string>{"0 1"});
+    EXPECT_EQ(install.Params(WM_PROC_INSTALL_BYTES), std::vector<std::string>{"0 " + packageSize});
+    EXPECT_EQ(install.Params(WM_PROC_INSTALL_INDEX), std::vector<std::string>{"0 1"});
+    // Byte counts: received and size of the file in transfer, never past its size; the last
+    // transfer is the package, which ends complete.
+    const std::vector<std::string> byteCounts = install.Params(WM_PROC_FILE_BYTES);
+    ASSERT_FALSE(byteCounts.empty());
+    for (const std::string& counts : byteCounts) {
+        const size_t blank = counts.find(' ');
+        EXPECT_LE(std::stoull(counts.substr(0, blank)), std::stoull(counts.substr(blank + 1))) << counts;
+    }
+    EXPECT_EQ(byteCounts.back(), std::to_string(package) + " " + std::to_string(package));
     EXPECT_EQ(Client(), GameV1());
     EXPECT_EQ(LocalGameVersion(), "1.0");
     EXPECT_FALSE(fs::exists(kLauncher / "temp_game_install/InstallPage_1.0"));
@@ -182,7 +198,17 @@ TEST_F(ProcedureEndToEnd, InstallThenPatchChainThenRepair) {
               (std::vector<plat::UINT>{WM_PROC_REPAIR_LAUNCHED, WM_PROC_REPAIR_START, WM_PROC_NEW_VERSION,
                                        WM_PROC_CUR_VERSION, WM_PROC_REPAIR_SCAN}));
     EXPECT_EQ(ids.back(), WM_PROC_REPAIR_DONE);
-    EXPECT_EQ(repair.Count(WM_PROC_REPAIR_SCAN), 1);
+    // One file to delete (100 / 2), six records, checked in descending path order; the fourth
+    // (c.dat, deleted) and the sixth (Velmora.exe, damaged) are fetched.
+    EXPECT_EQ(repair.Params(WM_PROC_REPAIR_SCAN), std::vector<std::string>{"50 0"});
+    EXPECT_EQ(repair.Params(WM_PROC_REPAIR_FILE_COUNT), std::vector<std::string>{"6 0"});
+    EXPECT_EQ(repair.Texts(WM_PROC_REPAIR_FILE_NAME),
+              (std::vector<std::string>{"client\\empty.cfg", "client\\data\\with space.dat",
+                                        "client\\data\\sub\\d.dat", "client\\data\\c.dat",
+                                        "client\\data\\a.dat", "client\\Velmora.exe"}));
+    EXPECT_EQ(repair.Params(WM_PROC_REPAIR_FILE_STEP),
+              (std::vector<std::string>{"1 1", "4 1", "1 2", "4 2", "1 3", "4 3", "1 4", "2 4", "3 4", "4 4",
+                                        "1 5", "4 5", "1 6", "2 6", "3 6", "4 6", "4 6"}));
     EXPECT_EQ(Client(), GameV3());
     // The local list is now the published one, byte for byte.
     EXPECT_EQ(ReadFileSet("inst", {"Launcher", "client"})["GameInfo.ini"],

@@ -31,7 +31,8 @@ const fs::path& Root() {
 
 std::string SafeName(const std::string& name) {
     std::string out;
-    for (char c : name) out += (isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
+    for (char c : name)
+        out += (isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
     return out;
 }
 
@@ -41,7 +42,9 @@ void SetVariable(const char* name, const fs::path& value) {
 }
 }  // namespace
 
-const fs::path& SandboxDir() { return g_current; }
+const fs::path& SandboxDir() {
+    return g_current;
+}
 
 fs::path WriteSandboxFile(const std::string& relativePath, const std::string& content) {
     fs::path path = g_current / relativePath;
@@ -71,7 +74,8 @@ void EnterSandbox(const std::string& testName) {
     fs::permissions(g_current / "run", fs::perms::owner_all);
     SetVariable("TMPDIR", g_current / "tmp");
     SetVariable(kMachineStateVariable, g_current / "machine");
-    if (g_originalCwd.empty()) g_originalCwd = fs::current_path();
+    if (g_originalCwd.empty())
+        g_originalCwd = fs::current_path();
     fs::current_path(g_current / "work");
 }
 
@@ -82,6 +86,10 @@ void LeaveSandbox(bool keep) {
         fprintf(stderr, "test folder kept: %s\n", g_current.c_str());
     } else {
         fs::remove_all(g_current, ec);
+    }
+    // The process's root goes too once nothing is kept in it; a later test makes a new one.
+    if (fs::remove(g_root, ec)) {
+        g_root.clear();
     }
 }
 

@@ -1,5 +1,6 @@
 // The test main of every test program: wraps each test in its own sandbox folder.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "tests/support/Sandbox.h"
 
@@ -15,6 +16,12 @@ class SandboxListener : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any library starts: GLib's slice allocator would keep freed and leaked blocks alike
+    // in its own magazines, where the leak checker cannot tell them apart; with plain malloc a
+    // leaked GObject of ours is reported. The accessibility bridge looks for a session bus that
+    // tests do not have, and keeps what it allocated for the whole process.
+    setenv("G_SLICE", "always-malloc", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new SandboxListener);
     return RUN_ALL_TESTS();

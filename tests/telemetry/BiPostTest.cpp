@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* kServicePath = "/wq-bi-log-service/UploadHttpServlet";
+
 using velmora::test::FaultRule;
 using velmora::test::LoopbackServer;
 
@@ -33,7 +35,7 @@ protected:
         SetBiPostsAborted(false);
         ASSERT_NE(server_.Start(), 0);
         SetBuildSetting(BuildSetting::BiBaseUrl, server_.BaseUrl());
-        server_.SetRule(kBiServicePath, Reply(200, "0"));
+        server_.SetRule(kServicePath, Reply(200, "0"));
     }
     void TearDown() override {
         server_.ReleaseStalls();
@@ -46,7 +48,7 @@ protected:
     std::vector<velmora::test::RecordedRequest> ServiceRequests() {
         std::vector<velmora::test::RecordedRequest> posts;
         for (auto& request : server_.Requests()) {
-            if (request.path == kBiServicePath)
+            if (request.path == kServicePath)
                 posts.push_back(request);
         }
         return posts;
@@ -62,7 +64,7 @@ TEST_F(BiPostTest, SendsTheFormAsUtf8WithoutAnyEncoding) {
         L"ab\x02"
         L"cd\x01"
         L"50% & a=b \u00e9";
-    EXPECT_TRUE(PostBiLog(kBiUploadType, record));
+    EXPECT_TRUE(PostBiLog(L"adevent", record));
 
     auto posts = ServiceRequests();
     ASSERT_EQ(posts.size(), 1u);
@@ -83,14 +85,14 @@ TEST_F(BiPostTest, AcceptsAnyReplyHoldingTheDigitZero) {
         {404, "not found", false},
     };
     for (const Case& c : cases) {
-        server_.SetRule(kBiServicePath, Reply(c.status, c.body));
-        EXPECT_EQ(PostBiLog(kBiUploadType, L"r"), c.accepted) << c.status << " \"" << c.body << "\"";
+        server_.SetRule(kServicePath, Reply(c.status, c.body));
+        EXPECT_EQ(PostBiLog(L"adevent", L"r"), c.accepted) << c.status << " \"" << c.body << "\"";
     }
 }
 
 TEST_F(BiPostTest, TheLogLineStartsAtTheTypeAndNeverHoldsTheKey) {
     SetBuildSetting(BuildSetting::BiAppKey, "1111222233334");
-    PostBiLog(kBiUploadType, L"rec%s%d&x=1");
+    PostBiLog(L"adevent", L"rec%s%d&x=1");
     SendBiEvent(L"LE_LauncherStart", L"100%");
     ASSERT_TRUE(WaitForBiEvents(20000));
 
@@ -113,7 +115,7 @@ TEST_F(BiPostTest, AnEventIsPostedUntilAcceptedAtMostFiveTimes) {
     } cases[] = {{"OK", 5}, {"0", 1}};
     for (const Case& c : cases) {
         server_.ClearRequests();
-        server_.SetRule(kBiServicePath, Reply(200, c.reply));
+        server_.SetRule(kServicePath, Reply(200, c.reply));
         SendBiEvent(L"LE_GamePatchNoNeed", L"");
         ASSERT_TRUE(WaitForBiEvents(20000));
         auto posts = ServiceRequests();
@@ -140,18 +142,18 @@ TEST_F(BiPostTest, EventsSentBackToBackEachPostTheirOwnRecord) {
 TEST_F(BiPostTest, AStalledServiceEndsAPostWithinTheTimeOut) {
     FaultRule stall = Reply(200, "0");
     stall.stallAfterBytes = 0;  // headers, then nothing until released
-    server_.SetRule(kBiServicePath, stall);
+    server_.SetRule(kServicePath, stall);
     SetBuildSetting(BuildSetting::BiTotalTimeoutMs, "300");
 
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(PostBiLog(kBiUploadType, L"r"));
+    EXPECT_FALSE(PostBiLog(L"adevent", L"r"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(BiPostTest, WaitingAtExitStopsPostsThatOutliveTheWait) {
     FaultRule stall = Reply(200, "0");
     stall.stallAfterBytes = 0;
-    server_.SetRule(kBiServicePath, stall);
+    server_.SetRule(kServicePath, stall);
     SetBuildSetting(BuildSetting::BiTotalTimeoutMs, "600000");
     SendBiEvent(L"LE_LauncherStart", L"");
     ASSERT_TRUE(server_.WaitUntilStalled(std::chrono::seconds(10)));

@@ -14,10 +14,13 @@
 
 namespace {
 
+// The game's own key in the user hive, as the game itself names it.
+constexpr const wchar_t* kGameKey = L"SOFTWARE\\Norvane\\Velmora";
+
 std::vector<std::wstring> Fields(const std::wstring& record) {
     std::vector<std::wstring> fields;
     size_t start = 0;
-    for (size_t end; (end = record.find(kBiFieldSeparator, start)) != std::wstring::npos; start = end + 1) {
+    for (size_t end; (end = record.find(L'\x01', start)) != std::wstring::npos; start = end + 1) {
         fields.push_back(record.substr(start, end - start));
     }
     fields.push_back(record.substr(start));
@@ -41,12 +44,12 @@ TEST(BiRecord, HasEighteenFieldsInTheirOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::remove(kBiIdFileName);
+        std::remove("wqbiID");
         if (c.biIdFile)
             velmora::test::WriteSandboxFile("work/wqbiID", *c.biIdFile);
-        plat::RegDeleteTree(plat::Hive::CurrentUser, kGameRegistryKey, 0);
+        plat::RegDeleteTree(plat::Hive::CurrentUser, kGameKey, 0);
         if (c.campaign)
-            RegWriteValueText(kCampaignIdValueName, *c.campaign, plat::kRegSz, kGameRegistryKey);
+            RegWriteValueText(L"gclidshort", *c.campaign, plat::kRegSz, kGameKey);
 
         std::wstring record = BuildBiRecord(L"LE_LauncherStart", c.parameter);
         std::vector<std::wstring> fields = Fields(record);
@@ -63,7 +66,7 @@ TEST(BiRecord, HasEighteenFieldsInTheirOrder) {
         EXPECT_EQ(fields[15], c.expectedBiId);
         EXPECT_EQ(fields[16], L"LE_LauncherStart");
         EXPECT_EQ(fields[17], c.parameter);
-        EXPECT_NE(record.front(), kBiFieldSeparator);
+        EXPECT_NE(record.front(), L'\x01');
     }
 }
 

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The game's own key in the user hive, as the game itself names it.
+constexpr const wchar_t* kGameKey = L"SOFTWARE\\Norvane\\Velmora";
+
 std::string Narrow(const std::wstring& text) {
     return plat::WideToUtf8(text);
 }
@@ -39,11 +42,11 @@ std::string ExpectedHardwareId() {
 
 std::string StoredDeviceIdBytes(uint32_t& type) {
     plat::RegKeyPtr key;
-    if (plat::RegOpenKey(plat::Hive::CurrentUser, kGameRegistryKey, 0, key) != 0)
+    if (plat::RegOpenKey(plat::Hive::CurrentUser, kGameKey, 0, key) != 0)
         return "<no key>";
     char data[512] = {};
     uint32_t size = sizeof data;
-    if (key->QueryValue(kDeviceIdValueName, &type, data, &size) != 0)
+    if (key->QueryValue(L"deviceid_h1602965840", &type, data, &size) != 0)
         return "<no value>";
     return std::string(data, size);
 }
@@ -88,13 +91,13 @@ TEST(DeviceId, IsStoredOnceAsUtf8BytesAndReadBackEveryTime) {
 }
 
 TEST(DeviceId, UsesAStoredValueOfAnyReadableFormAndReplacesAnUnreadableOne) {
-    ASSERT_TRUE(RegWriteValueText(kDeviceIdValueName, L"typed-as-text", plat::kRegSz, kGameRegistryKey));
+    ASSERT_TRUE(RegWriteValueText(L"deviceid_h1602965840", L"typed-as-text", plat::kRegSz, kGameKey));
     EXPECT_EQ(GetDeviceId(), L"typed-as-text");
 
     plat::RegKeyPtr key;
-    ASSERT_EQ(plat::RegOpenKey(plat::Hive::CurrentUser, kGameRegistryKey, 0, key), 0);
+    ASSERT_EQ(plat::RegOpenKey(plat::Hive::CurrentUser, kGameKey, 0, key), 0);
     std::string overlong(300, 'x');
-    ASSERT_EQ(key->SetValue(kDeviceIdValueName, plat::kRegBinary, overlong.data(), 300), 0);
+    ASSERT_EQ(key->SetValue(L"deviceid_h1602965840", plat::kRegBinary, overlong.data(), 300), 0);
     std::wstring replaced = GetDeviceId();
     EXPECT_EQ(replaced.rfind(L"DARAZOD\x02", 0), 0u);
     uint32_t type = 0;
@@ -189,7 +192,7 @@ TEST(CampaignId, IsGclidAndTheStoredTextOrPcWhenNoneOrEmpty) {
          L"a&b=c%"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(RegWriteValueText(kCampaignIdValueName, c.stored, plat::kRegSz, kGameRegistryKey));
+        ASSERT_TRUE(RegWriteValueText(L"gclidshort", c.stored, plat::kRegSz, kGameKey));
         EXPECT_EQ(GetGclidOrPc(), c.expected) << Narrow(c.stored);
     }
 }

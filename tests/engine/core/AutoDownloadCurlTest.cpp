@@ -9,6 +9,7 @@
 
 #include "engine/core/AutoDownload_Curl.h"
 #include "engine/core/CurlGlobal.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/Window.h"
 #include "tests/fixtures/server/LoopbackServer.h"
 #include "tests/support/DownloadJobTest.h"
@@ -126,6 +127,43 @@ TEST_F(DownloadTest, ProgressReportsTheTransfer) {
         EXPECT_LE(notice.done, notice.total);
     }
     EXPECT_GE(job_.GetSpeed(), 0);
+}
+
+// On a test clock that moves 2 s between notices, every notice after the first carries a fresh
+// sample, and the speed is exactly the bytes since the previous sample over those 2 s.
+TEST_F(DownloadTest, SpeedIsTheBytesSinceTheLastSampleOverItsTime) {
+    Serve("big.bin", std::string(4 << 20, 'p'));
+    // A pause after the first megabyte: the body cannot come in one piece, so some sample gains.
+    FaultRule pause;
+    pause.stallAfterBytes = 1 << 20;
+    pause.stallFor = std::chrono::milliseconds(100);
+    server_->SetRule("/big.bin", pause);
+    plat::ManualClock clock(50000);
+    plat::InstallClock(&clock);
+    int64_t previousDone = -1;
+    int notices = 0;
+    int nonZero = 0;
+    notify_->onNotice = [&](CAutoDownload& job, const Notice& notice) {
+        if (notice.message != WM_DOWNLOAD_PROGRESS) {
+            return;
+        }
+        int64_t total = 0, done = 0;
+        ASSERT_TRUE(job.GetProgress(&total, &done));
+        if (previousDone < 0) {
+            EXPECT_EQ(job.GetSpeed(), 0);  // one sample gives no speed yet
+        } else {
+            EXPECT_EQ(job.GetSpeed(), static_cast<int>((done - previousDone) / 2)) << "at " << done;
+            nonZero += job.GetSpeed() > 0 ? 1 : 0;
+        }
+        previousDone = done;
+        ++notices;
+        clock.Advance(2000);
+    };
+    const uint32_t state = Download("/big.bin", "big.bin");
+    plat::InstallClock(nullptr);
+    ASSERT_EQ(state, DOWNLOAD_DONE);
+    EXPECT_GE(notices, 2);
+    EXPECT_GE(nonZero, 1);
 }
 
 TEST_F(DownloadTest, EmptyBodyWithLengthZeroIsDoneWithoutProgress) {

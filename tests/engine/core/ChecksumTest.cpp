@@ -102,9 +102,10 @@ TEST(ChecksumTest, EmptyFileIsValidEmptyTextIsNot) {
 
 TEST(ChecksumTest, FileFormsFailOnMissingPathsFoldersAndUnreadableFiles) {
     std::filesystem::create_directory("folder");
-    const auto locked = WriteSandboxFile("work/locked.bin", "x");
-    std::filesystem::permissions(locked, std::filesystem::perms::none);
-    const bool rootIgnoresPermissions = geteuid() == 0;
+    // Paths that open but cannot be read, whoever runs the test (CI runs as root, who reads any
+    // file whatever its rights): a folder under a file's name, and this process's memory file,
+    // whose first page is never mapped.
+    std::filesystem::create_directory("unreadable.bin");
     for (KoChecksum* checksum : {static_cast<KoChecksum*>(KoChecksum_CRC::GetInstance()),
                                  static_cast<KoChecksum*>(KoChecksum_MD5::GetInstance()),
                                  static_cast<KoChecksum*>(KoChecksum_SHA1::GetInstance())}) {
@@ -115,9 +116,10 @@ TEST(ChecksumTest, FileFormsFailOnMissingPathsFoldersAndUnreadableFiles) {
         EXPECT_FALSE(checksum->MakeFileHex("folder", &hex));
         EXPECT_FALSE(checksum->MakeFile("folder", digest));
         EXPECT_FALSE(checksum->MakeFile("f.bin", nullptr));
-        if (!rootIgnoresPermissions) {
-            EXPECT_FALSE(checksum->MakeFileHex("locked.bin", &hex));
-        }
+        EXPECT_FALSE(checksum->MakeFileHex("unreadable.bin", &hex));
+        EXPECT_FALSE(checksum->MakeFile("unreadable.bin", digest));
+        EXPECT_FALSE(checksum->MakeFileHex("/proc/self/mem", &hex));
+        EXPECT_TRUE(hex.empty());
     }
 }
 

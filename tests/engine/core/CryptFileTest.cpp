@@ -39,6 +39,35 @@ TEST(CryptKeyTest, TableIsFixedAndBelow255) {
     }
 }
 
+// Values worked out apart from this code (the generator, seed and check text applied by hand), so
+// a change to the cipher that the writer fixture would share is still caught.
+TEST(CryptKeyTest, EntriesAndOneContainerMatchValuesWorkedOutApart) {
+    uint8_t key[kCryptKeySize];
+    BuildCryptKeyTable(key);
+    EXPECT_EQ(key[0], 217);
+    EXPECT_EQ(key[1], 197);
+    EXPECT_EQ(key[2], 21);
+    EXPECT_EQ(key[15], 142);
+    EXPECT_EQ(key[100], 4);
+    EXPECT_EQ(key[127], 15);
+
+    // "[V]\r\nA=1\r\n" behind the check text "VelmoraCryptIni" and its CRC text "F5C059BA".
+    const std::string hex =
+        "8fa079ca6addc2bf34312c0d2a2d8e8ee9fd4d1266fe3e607bc5b58de0914a66"
+        "0885ed014d5256e244e18c61040e4b254569842c632dd76a384940d8e416c2f9"
+        "6d9091f64ea27fe175d932ac3196dcfa8f8a1544bfa1f200e41888ca756d76b5"
+        "946522bf5f1e17901bebb962ac44";
+    std::string container;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        container.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    const std::string body = "[V]\r\nA=1\r\n";
+    EXPECT_EQ(MakeCryptContainer(body), container);
+    const auto path = WriteSandboxFile("work/pinned.ini", container);
+    EXPECT_TRUE(Decode("pinned.ini"));
+    EXPECT_EQ(ReadWholeFile(path), body);
+}
+
 TEST(CryptFileTest, DecipheresContainersInPlace) {
     struct Case {
         const char* name;

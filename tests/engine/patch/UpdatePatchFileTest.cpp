@@ -275,7 +275,7 @@ std::vector<FailureCase> FailureCases() {
         {"zip entry with an absolute name", KP_USER_UNZIP_ERROR,
          [=](const Game&) {
              PackageSpec package = OneFile("a.bin", 1, content, md5);
-             package.entries.push_back({"/tmp/evil.bin", "evil"});
+             package.entries.push_back({(fs::current_path() / "evil.bin").string(), "evil"});
              return WritePatchStep(kStep, "v1.0", "2.0", {package});
          }},
         {"zip entry leaving the folder", KP_USER_UNZIP_ERROR,

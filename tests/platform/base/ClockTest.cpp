@@ -32,18 +32,31 @@ TEST(Clock, TickWrapsAndSleepsAndTimedWaitsFollowATestClock) {
     Event never(true, false);
     std::atomic<uint32_t> waitResult{0};
     std::thread waiter([&] { waitResult = never.Wait(500); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(slept.load());  // real time passes, the test clock does not
+    // Both have fixed their ends against the test clock; real time passing changes nothing.
+    ASSERT_TRUE(WaitForClockWaiters(2));
+    EXPECT_FALSE(slept.load());
     EXPECT_EQ(waitResult.load(), 0u);
     scope.clock.Advance(499);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ClockWaiterCount(), 2u);  // an advance short of both ends frees neither
     EXPECT_EQ(waitResult.load(), 0u);
     scope.clock.Advance(1);
     waiter.join();
     EXPECT_EQ(waitResult.load(), kWaitTimeout);
+    EXPECT_FALSE(slept.load());
     scope.clock.Advance(500);
     sleeper.join();
     EXPECT_TRUE(slept.load());
+    EXPECT_EQ(ClockWaiterCount(), 0u);
+}
+
+TEST(Clock, WaitingForWaitersGivesUpAfterItsRealTimeLimit) {
+    EXPECT_EQ(ClockWaiterCount(), 0u);
+    EXPECT_FALSE(WaitForClockWaiters(1, 10));
+    {
+        ClockWaiter one;
+        EXPECT_TRUE(WaitForClockWaiters(1, 0));
+    }
+    EXPECT_EQ(ClockWaiterCount(), 0u);
 }
 
 TEST(Clock, RealClockMovesAndLocalTimeIsPlausible) {

@@ -53,7 +53,7 @@ TEST(FileOps, ReadOnlyFilesAreNeitherDeletedNorOverwritten) {
     ASSERT_NE(reading, nullptr);
     fclose(reading);
 
-    // Clearing the attribute (what the Parts do before a delete) makes it writable again.
+    // Clearing the attribute (what the callers do before a delete) makes it writable again.
     ASSERT_TRUE(SetFileAttributes("locked.ini", kAttributeNormal));
     EXPECT_EQ(GetFileAttributes("locked.ini"), kAttributeArchive);
     EXPECT_TRUE(CopyFile("source.ini", "locked.ini", false));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,6 +130,33 @@ TEST(Process, WorkingFolderWaitsExitCodesAndTermination) {
             usleep(10000);
     }
     EXPECT_TRUE(gone);
+}
+
+// Each test is a machine of its own: a program another run started (another machine folder) is
+// not in the list, so parallel tests never find each other's game.
+TEST(Process, ListLeavesOutProgramsOfAnotherMachine) {
+    fs::create_directories("client");
+    fs::copy_file("/bin/sleep", "client/Velmora.exe");
+    const std::string ours = getenv("VELMORA_MACHINE_DIR");
+    setenv("VELMORA_MACHINE_DIR", (fs::current_path() / "other-machine").c_str(), 1);
+    std::unique_ptr<Process> other = CreateProcess("client\\Velmora.exe 30", "client");
+    setenv("VELMORA_MACHINE_DIR", ours.c_str(), 1);
+    ASSERT_NE(other, nullptr);
+    std::unique_ptr<Process> mine = CreateProcess("client\\Velmora.exe 30", "client");
+    ASSERT_NE(mine, nullptr);
+
+    std::vector<ProcessInfo> processes = ListProcesses();
+    auto listed = [&](int pid) {
+        return std::any_of(processes.begin(), processes.end(),
+                           [pid](const ProcessInfo& p) { return p.pid == pid; });
+    };
+    EXPECT_TRUE(listed(mine->Pid()));
+    EXPECT_FALSE(listed(other->Pid()));
+    EXPECT_TRUE(listed(CurrentProcessId()));
+    EXPECT_TRUE(other->Terminate(0));
+    EXPECT_TRUE(mine->Terminate(0));
+    EXPECT_EQ(other->Wait(20000), kWaitObject0);
+    EXPECT_EQ(mine->Wait(20000), kWaitObject0);
 }
 
 TEST(Process, ListFindsARenamedProgramByItsExecutable) {

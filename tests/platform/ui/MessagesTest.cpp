@@ -111,7 +111,7 @@ TEST(SendMessage, ADestroyedWindowFreesItsWaitingSenderAndAnswersLaterSendsAtOnc
     });
     // The owner is busy (not pumping) while the sender waits, then destroys the window.
     senderQueued.Wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(WaitForClockWaiters(1));
     EXPECT_TRUE(DestroyWindow(target));
     sender.join();
     EXPECT_EQ(answer.load(), 0);
@@ -131,7 +131,7 @@ TEST(SendMessage, AWindowWhoseThreadEndsFreesItsSenders) {
     created.Wait();
     std::atomic<LRESULT> answer{-1};
     std::thread sender([&] { answer = SendMessage(orphan, kPing, 0, 0); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(WaitForClockWaiters(1));  // the send is queued on the owner that never pumps
     release.Set();
     owner.join();
     sender.join();
@@ -254,9 +254,11 @@ TEST_F(Timers, FireOnTheTestClockOncePerLateTick) {
 
 TEST_F(Timers, WakeAMessageLoopOnAnotherThreadWhenTheClockAdvances) {
     std::atomic<int> ticks{0};
+    Event ticked(true, false);
     WindowThread owner([&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         if (m == WM_TIMER) {
             ++ticks;
+            ticked.Set();
         }
         if (m == WM_CLOSE) {
             PostQuitMessage(0);
@@ -264,10 +266,10 @@ TEST_F(Timers, WakeAMessageLoopOnAnotherThreadWhenTheClockAdvances) {
         return DefWindowProc(h, m, w, l);
     });
     ASSERT_TRUE(SetTimer(owner.hwnd(), 1, 500));
+    ASSERT_TRUE(WaitForClockWaiters(1));  // the owner's loop sleeps until its timer is due
+    EXPECT_EQ(ticks.load(), 0);
     clock_.Advance(500);
-    for (int i = 0; i < 500 && ticks == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    EXPECT_EQ(ticked.Wait(kInfinite), kWaitObject0);
     EXPECT_EQ(ticks.load(), 1);
 }
 
@@ -297,8 +299,9 @@ TEST_F(PumpingWait, ServesSendsAndPostsWhileWaitingForAnObject) {
 
     // The time-out follows the test clock.
     std::thread advancer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        clock_.Advance(300);
+        if (WaitForClockWaiters(1)) {
+            clock_.Advance(300);
+        }
     });
     EXPECT_EQ(WaitPumping(objects, 1, 250), kWaitTimeout);
     advancer.join();
