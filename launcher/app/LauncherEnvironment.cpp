@@ -1,6 +1,7 @@
 // The launcher's real surroundings: the platform's command line, clock and processes, the display
 // host, the procedure manager, telemetry, the shell and the main window.
 #include <cstdlib>
+#include <thread>
 
 #include "Procedure/ProcedureManager.h"
 #include "launcher/app/CWQLauncherApp.h"
@@ -13,6 +14,7 @@
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
 #include "platform/ui/DisplayHost.h"
+#include "platform/ui/Drawing.h"
 #include "telemetry/BiEvent.h"
 
 namespace {
@@ -73,9 +75,22 @@ LauncherServices RealServices(const CWQLauncherApp& app, const std::string& comm
     return services;
 }
 
+// Loads the fonts and the text layout machinery once, so that the first paint of the labels does
+// not wait for it.
+void WarmUpText() {
+    plat::DC dc(plat::Image::Create(1, 1));
+    plat::Font font;
+    font.height = 18;
+    dc.SelectFont(font);
+    dc.GetTextExtent(L"0");
+}
+
 void RunWindow(CWQLauncherApp& app) {
+    // The text machinery warms up while the display host connects to the display.
+    std::thread warmUp(WarmUpText);
     // Shown on the screen when there is one; without a display everything runs unseen.
     plat::StartDisplayHost();
+    warmUp.join();
     CWQLauncherDlg dialog(RealServices(app, app.Environment().commandLine()));
     dialog.DoModal();
 }

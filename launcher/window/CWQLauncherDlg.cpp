@@ -63,7 +63,6 @@ intptr_t CWQLauncherDlg::DoModal() {
     if (!Create()) {
         return -1;
     }
-    m_modal = true;
     ModalOptions options;
     // Escape never closes the window; every other key takes the usual dialog handling.
     options.preTranslate = [](Msg& msg) { return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE; };

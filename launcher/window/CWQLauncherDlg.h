@@ -165,7 +165,6 @@ private:
 
     LauncherServices m_services;
     plat::HWND m_hWnd = nullptr;
-    bool m_modal = false;
     plat::Image m_icon;
     CProgressCtrlST m_progress;
     CxSkinButton m_closeButton;

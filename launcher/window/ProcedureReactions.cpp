@@ -65,6 +65,40 @@ constexpr ModeEvents kRepairFailEvents{nullptr, L"LE_RPInstallFail", nullptr, L"
 constexpr ModeEvents kRepairNoNeedEvents{nullptr, L"LE_RPInstallNoneed", nullptr, L"LE_GameRepaireNoneed"};
 constexpr ModeEvents kRepairDoneEvents{nullptr, L"LE_RPInstallSuccess", nullptr, L"LE_GameRepaireSuccess"};
 
+// The patch failures: the event's word, and whether the failure offers a repair.
+struct PatchFailure {
+    UINT message;
+    const wchar_t* word;
+    bool offersRepair;
+};
+constexpr PatchFailure kPatchFailures[] = {
+    {WM_PROC_PATCH_ERR_CHECK_GAMEINFO, L"check gameinfo", true},
+    {WM_PROC_PATCH_ERR_CREATE_DIR, L"create dir", true},
+    {WM_PROC_PATCH_ERR_PATCH_FILE, L"patch file", true},
+    {WM_PROC_PATCH_ERR_CLIENT_VERSION, L"client version", false},
+    {WM_PROC_PATCH_ERR_GAME_RUNNING, L"game running", false},
+    {WM_PROC_PATCH_ERR_PATCH_INFO, L"down patchfile", false},
+    {WM_PROC_PATCH_ERR_APPLY, L"file update", true},
+};
+
+// The install failures: the event's word, and whether the remaining-time timer stops (before or
+// after the event, as the run has always done it).
+struct InstallFailure {
+    UINT message;
+    const wchar_t* word;
+    bool stopsTimer;
+};
+constexpr InstallFailure kInstallFailures[] = {
+    {WM_PROC_INSTALL_ERR_DOWN_PACKAGE, L"down page", true},
+    {WM_PROC_INSTALL_ERR_DOWN_VERSION, L"down Verion", false},
+    {WM_PROC_INSTALL_ERR_READ_VERSION, L"read Verion", false},
+    {WM_PROC_INSTALL_ERR_CREATE_DIR, L"Create Dir", true},
+    {WM_PROC_INSTALL_ERR_DOWN_INFO, L"down ini", true},
+    {WM_PROC_INSTALL_ERR_PACKAGE_SIZE, L"get filesize", true},
+    {WM_PROC_INSTALL_ERR_PACKAGE_INFO, L"anayl info", true},
+    {WM_PROC_INSTALL_ERR_UNPACK, L"unzip page", false},
+};
+
 double Percent(double part, double whole) {
     return whole == 0 ? 0 : part / whole * 100;
 }
@@ -209,30 +243,7 @@ bool CWQLauncherDlg::OnProcedureMessage(UINT message, WPARAM wParam, LPARAM lPar
             return true;
         case WM_PROC_PATCH_ERR_CHECK_GAMEINFO:
             SetStatus(L"Update failed! Game not found!");
-            SendEvent(L"LE_GamePatchFail", L"check gameinfo");
-            OnGamePatchFailed();
-            return true;
-        case WM_PROC_PATCH_ERR_CREATE_DIR:
-            SendEvent(L"LE_GamePatchFail", L"create dir");
-            OnGamePatchFailed();
-            return true;
-        case WM_PROC_PATCH_ERR_PATCH_FILE:
-            SendEvent(L"LE_GamePatchFail", L"patch file");
-            OnGamePatchFailed();
-            return true;
-        case WM_PROC_PATCH_ERR_CLIENT_VERSION:
-            SendEvent(L"LE_GamePatchFail", L"client version");
-            return true;
-        case WM_PROC_PATCH_ERR_GAME_RUNNING:
-            SendEvent(L"LE_GamePatchFail", L"game running");
-            return true;
-        case WM_PROC_PATCH_ERR_PATCH_INFO:
-            SendEvent(L"LE_GamePatchFail", L"down patchfile");
-            return true;
-        case WM_PROC_PATCH_ERR_APPLY:
-            SendEvent(L"LE_GamePatchFail", L"file update");
-            OnGamePatchFailed();
-            return true;
+            break;
         case WM_PROC_PATCH_NO_NEED:
         case WM_PROC_PATCH_DONE:
             SendEvent(L"LE_GamePatchNoNeed");
@@ -297,35 +308,6 @@ bool CWQLauncherDlg::OnProcedureMessage(UINT message, WPARAM wParam, LPARAM lPar
             }
             return true;
         }
-        case WM_PROC_INSTALL_ERR_DOWN_PACKAGE:
-            KillTimer(m_hWnd, kRemainingTimeTimer);
-            SendEvent(L"LE_InstallByCPFail", L"down page");
-            return true;
-        case WM_PROC_INSTALL_ERR_DOWN_VERSION:
-            SendEvent(L"LE_InstallByCPFail", L"down Verion");
-            return true;
-        case WM_PROC_INSTALL_ERR_READ_VERSION:
-            SendEvent(L"LE_InstallByCPFail", L"read Verion");
-            return true;
-        case WM_PROC_INSTALL_ERR_CREATE_DIR:
-            KillTimer(m_hWnd, kRemainingTimeTimer);
-            SendEvent(L"LE_InstallByCPFail", L"Create Dir");
-            return true;
-        case WM_PROC_INSTALL_ERR_DOWN_INFO:
-            KillTimer(m_hWnd, kRemainingTimeTimer);
-            SendEvent(L"LE_InstallByCPFail", L"down ini");
-            return true;
-        case WM_PROC_INSTALL_ERR_PACKAGE_SIZE:
-            SendEvent(L"LE_InstallByCPFail", L"get filesize");
-            KillTimer(m_hWnd, kRemainingTimeTimer);
-            return true;
-        case WM_PROC_INSTALL_ERR_PACKAGE_INFO:
-            KillTimer(m_hWnd, kRemainingTimeTimer);
-            SendEvent(L"LE_InstallByCPFail", L"anayl info");
-            return true;
-        case WM_PROC_INSTALL_ERR_UNPACK:
-            SendEvent(L"LE_InstallByCPFail", L"unzip page");
-            return true;
         case WM_PROC_INSTALL_TIMER:
             if (!m_timerStarted) {
                 SetTimer(m_hWnd, kRemainingTimeTimer, kRemainingTimePeriod);
@@ -339,6 +321,24 @@ bool CWQLauncherDlg::OnProcedureMessage(UINT message, WPARAM wParam, LPARAM lPar
 }
 
 bool CWQLauncherDlg::OnProcedureResult(UINT message) {
+    for (const PatchFailure& failure : kPatchFailures) {
+        if (failure.message == message) {
+            SendEvent(L"LE_GamePatchFail", failure.word);
+            if (failure.offersRepair) {
+                OnGamePatchFailed();
+            }
+            return true;
+        }
+    }
+    for (const InstallFailure& failure : kInstallFailures) {
+        if (failure.message == message) {
+            if (failure.stopsTimer) {
+                KillTimer(m_hWnd, kRemainingTimeTimer);
+            }
+            SendEvent(L"LE_InstallByCPFail", failure.word);
+            return true;
+        }
+    }
     if (message >= WM_PROC_SELF_ERR_DOWN_VERSION && message <= WM_PROC_SELF_ERR_REPLACE_GAMEINFO) {
         SendEvent(L"LE_UpdateSelfFail", RepairFailureWord(message - WM_PROC_SELF_ERR_DOWN_VERSION));
         OnSelfPatchFailed();

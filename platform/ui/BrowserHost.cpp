@@ -23,16 +23,24 @@ struct PageRecord {
     bool closedReported = false;    // page thread only
 };
 
-std::mutex g_mutex;
-std::map<HWND, std::shared_ptr<PageRecord>> g_pages;  // guarded by g_mutex
-std::unique_ptr<BrowserBackend> g_backend;            // guarded by g_mutex
-// Threads that looked the backend up just before it was replaced may still call it.
-std::vector<std::unique_ptr<BrowserBackend>> g_retiredBackends;
+// The browser's thread may still report while the process ends, so this state is never destroyed.
+struct Pages {
+    std::mutex mutex;
+    std::map<HWND, std::shared_ptr<PageRecord>> records;  // guarded by `mutex`
+    std::unique_ptr<BrowserBackend> backend;              // guarded by `mutex`
+    // Threads that looked the backend up just before it was replaced may still call it.
+    std::vector<std::unique_ptr<BrowserBackend>> retired;  // guarded by `mutex`
+};
+
+Pages& P() {
+    static Pages* pages = new Pages();
+    return *pages;
+}
 
 std::shared_ptr<PageRecord> FindPage(HWND page) {
-    std::lock_guard<std::mutex> guard(g_mutex);
-    auto it = g_pages.find(page);
-    return it == g_pages.end() ? nullptr : it->second;
+    std::lock_guard<std::mutex> guard(P().mutex);
+    auto it = P().records.find(page);
+    return it == P().records.end() ? nullptr : it->second;
 }
 
 // `selfVisible` stands in for the page's own state while WM_SHOWWINDOW announces a change.
@@ -106,8 +114,8 @@ LRESULT PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_NCDESTROY: {
-            std::lock_guard<std::mutex> guard(g_mutex);
-            g_pages.erase(page);
+            std::lock_guard<std::mutex> guard(P().mutex);
+            P().records.erase(page);
             return 0;
         }
     }
@@ -141,10 +149,10 @@ HWND OpenPage(HWND parent, const Rect& rect, const std::string& utf8Url, PageHan
     auto record = std::make_shared<PageRecord>();
     record->handler = std::move(handler);
     {
-        std::lock_guard<std::mutex> guard(g_mutex);
+        std::lock_guard<std::mutex> guard(P().mutex);
         // Pages of threads that ended were destroyed without messages.
-        std::erase_if(g_pages, [](const auto& entry) { return !IsWindow(entry.first); });
-        g_pages[page] = record;
+        std::erase_if(P().records, [](const auto& entry) { return !IsWindow(entry.first); });
+        P().records[page] = record;
     }
     if (BrowserBackend* backend = CurrentBrowserBackend()) {
         backend->Open(page, PlacementOf(page), utf8Url);
@@ -181,16 +189,16 @@ bool PostPageEvent(HWND page, PageEvent event) {
 }
 
 void InstallBrowserBackend(std::unique_ptr<BrowserBackend> backend) {
-    std::lock_guard<std::mutex> guard(g_mutex);
-    if (g_backend) {
-        g_retiredBackends.push_back(std::move(g_backend));
+    std::lock_guard<std::mutex> guard(P().mutex);
+    if (P().backend) {
+        P().retired.push_back(std::move(P().backend));
     }
-    g_backend = std::move(backend);
+    P().backend = std::move(backend);
 }
 
 BrowserBackend* CurrentBrowserBackend() {
-    std::lock_guard<std::mutex> guard(g_mutex);
-    return g_backend.get();
+    std::lock_guard<std::mutex> guard(P().mutex);
+    return P().backend.get();
 }
 
 }  // namespace plat
