@@ -9,10 +9,12 @@
 # generator expression such as $<TARGET_FILE:launcher> (that program is then built first). Call it
 # once per target, in the folder that defines the target.
 #
-#   setup_launcher_ini(<output> [PRIMARY <base url>] [BACKUP <base url>])
+#   setup_launcher_ini(<output> [PRIMARY_HOST <host>] [BACKUP_HOST <host>] [BASE <url>] [BACKUP_BASE <url>])
 #
-# writes the launcher's settings file with the update-server base URL of every procedure; an empty
-# base leaves the key empty, so the launcher uses its built-in hosts.
+# writes the launcher's settings file with the update-server base URLs of its four procedures:
+# with hosts, each section gets "http://<host>/TIDEWATCH/PC" ("PC/EN" for the self patch) as the
+# procedures form their built-in ones; with BASE (and BACKUP_BASE, else BASE), every key gets that
+# URL as it stands. The default hosts are the built-in ones of telemetry/BuildSettings.cpp.
 
 function(setup_payload target)
   cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
@@ -43,14 +45,40 @@ function(setup_payload target)
   velmora_resources(${target} ${resources})
 endfunction()
 
+# The built-in default of a build setting, read from telemetry/BuildSettings.cpp.
+function(setup_built_in_setting name out)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/telemetry/BuildSettings.cpp line REGEX "\"${name}\", \"[^\"]*\"")
+  string(REGEX REPLACE ".*\"${name}\", \"([^\"]*)\".*" "\\1" value "${line}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
 function(setup_launcher_ini output)
-  cmake_parse_arguments(ARG "" "PRIMARY;BACKUP" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "PRIMARY_HOST;BACKUP_HOST;BASE;BACKUP_BASE" "" ${ARGN})
+  if(NOT ARG_PRIMARY_HOST)
+    setup_built_in_setting(UpdatePrimaryHost ARG_PRIMARY_HOST)
+  endif()
+  if(NOT ARG_BACKUP_HOST)
+    setup_built_in_setting(UpdateBackupHost ARG_BACKUP_HOST)
+  endif()
+  if(ARG_BASE AND NOT ARG_BACKUP_BASE)
+    set(ARG_BACKUP_BASE "${ARG_BASE}")
+  endif()
   set(text "")
   foreach(section install update repaire launcher)
+    set(sub PC)
+    if(section STREQUAL "launcher")
+      set(sub PC/EN)
+    endif()
+    set(primary "http://${ARG_PRIMARY_HOST}/TIDEWATCH/${sub}")
+    set(backup "http://${ARG_BACKUP_HOST}/TIDEWATCH/${sub}")
+    if(ARG_BASE)
+      set(primary "${ARG_BASE}")
+      set(backup "${ARG_BACKUP_BASE}")
+    endif()
     string(APPEND text "[${section}]\n"
-      "${section}Url=${ARG_PRIMARY}\n"
-      "${section}back1Url=${ARG_BACKUP}\n"
-      "${section}back2Url=${ARG_BACKUP}\n")
+      "${section}Url=${primary}\n"
+      "${section}back1Url=${backup}\n"
+      "${section}back2Url=${backup}\n")
   endforeach()
   file(GENERATE OUTPUT "${output}" CONTENT "${text}")
 endfunction()

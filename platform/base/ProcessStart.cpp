@@ -22,8 +22,10 @@ namespace plat {
 namespace {
 constexpr uint32_t kErrorBadExeFormat = 193;
 
-std::mutex g_childrenMutex;
-std::map<pid_t, std::weak_ptr<detail::ChildState>> g_children;
+// Never destroyed: a reaper thread may still be finishing while the program exits.
+std::mutex& g_childrenMutex = *new std::mutex;
+std::map<pid_t, std::weak_ptr<detail::ChildState>>& g_children =
+    *new std::map<pid_t, std::weak_ptr<detail::ChildState>>;
 
 bool IsProgramFile(const std::string& path) {
     struct stat st {};

@@ -1,5 +1,7 @@
 #include "setup/controls/CWQSkinProgressControl.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/base/Sync.h"
@@ -64,25 +66,18 @@ Size CWQSkinProgressControl::ShapeSize() const {
 void CWQSkinProgressControl::SetRange(int32_t upper) {
     m_lower = 0;
     m_upper = upper;
-    m_span = std::abs(upper);
-    if (m_span == 0) {
-        m_span = 1;
-    }
+    const int64_t width = std::min<int64_t>(std::abs(int64_t{upper}), INT32_MAX);
+    m_span = width == 0 ? 1 : static_cast<int32_t>(width);
     if (m_hWnd != nullptr) {
         SendMessage(m_hWnd, PBM_SETRANGE, 0, MAKELPARAM(0, upper & 0xFFFF));
     }
 }
 
 void CWQSkinProgressControl::SetPos(int32_t position) {
-    if (position < m_lower) {
-        position = m_lower;
-    }
-    if (position > m_upper) {
-        position = m_upper;
-    }
-    m_position = position;
+    // The lower bound first, then the upper one: a range below zero shows its upper bound.
+    m_position = std::min(std::max(position, m_lower), m_upper);
     if (m_hWnd != nullptr) {
-        SendMessage(m_hWnd, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+        SendMessage(m_hWnd, PBM_SETPOS, static_cast<WPARAM>(m_position), 0);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/ShellDialogs.h"
 #include "setup/controls/SkinButtons.h"
@@ -11,6 +12,7 @@
 #include "setup/core/InstallFolders.h"
 #include "setup/core/SpaceText.h"
 #include "setup/window/CWQMsgBox.h"
+#include "setup/window/DialogSupport.h"
 #include "setup/window/LegalLinks.h"
 #include "setup/window/SharedHandlers.h"
 
@@ -99,8 +101,8 @@ intptr_t CWQDownloadDlg::DoModal() {
     dialog.className = "CWQDownloadDlg";
     dialog.title = L"WQDownloader";
     dialog.rect = kBackgroundRect;
-    dialog.style = WS_POPUP | WS_VISIBLE;
-    const intptr_t result = DialogBox(dialog, nullptr, Dispatch, this);
+    dialog.style = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
+    const intptr_t result = DialogBox(dialog, nullptr, DispatchToDialog<CWQDownloadDlg>, this);
     m_hWnd = nullptr;
     StopThreads();
     return result;
@@ -115,23 +117,12 @@ void CWQDownloadDlg::StopThreads() {
     }
 }
 
-LRESULT CWQDownloadDlg::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<CWQDownloadDlg*>(GetWindowUserData(hwnd));
-    if (self == nullptr) {
-        return DefDialogProc(hwnd, message, wParam, lParam);
-    }
-    if (self->m_hWnd == nullptr) {
-        self->m_hWnd = hwnd;
-    }
-    return self->WindowProc(message, wParam, lParam);
-}
-
 LRESULT CWQDownloadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             return OnInitDialog() ? 1 : 0;
         case WM_PAINT:
-            OnPaint();
+            PaintBackground(m_hWnd, m_background);
             return 0;
         case WM_ERASEBKGND:
             return 1;
@@ -166,6 +157,10 @@ LRESULT CWQDownloadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CWQDownloadDlg::OnInitDialog() {
+    // The title and icon show only on the task bar.
+    const HICON icon = LoadIcon(kIcon);
+    SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     FitWindowToBackground();
     CreateControls();
     CreateAgreementLine();
@@ -283,18 +278,6 @@ void CWQDownloadDlg::ShowPage(int page) {
         m_background = Image::LoadResource(kInstallPageBitmap);
     }
     InvalidateRect(m_hWnd, nullptr);
-}
-
-void CWQDownloadDlg::OnPaint() {
-    PAINTSTRUCT ps;
-    DC* dc = BeginPaint(m_hWnd, ps);
-    if (dc == nullptr) {
-        return;
-    }
-    if (!m_background.IsNull()) {
-        dc->BitBlt(0, 0, m_background.Width(), m_background.Height(), m_background, 0, 0, SRCCOPY);
-    }
-    EndPaint(m_hWnd, ps);
 }
 
 void CWQDownloadDlg::OnInstallProgress(WPARAM percentage) {

@@ -41,6 +41,7 @@ public:
         kStatusLabel = 10055,
         kProgressBar = 10056,
     };
+    static constexpr uint16_t kIcon = 128;
     static constexpr uint16_t kChoosePageBitmap = 160;
     static constexpr uint16_t kInstallPageBitmap = 161;
     static constexpr const wchar_t* kFreeSpacePrefix = L"Remaining Storage Space: ";
@@ -67,8 +68,8 @@ public:
     void OnButtonCommand(uint32_t id);
 
 private:
-    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
-                                  plat::LPARAM lParam);
+    template <typename Dialog>
+    friend plat::LRESULT DispatchToDialog(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
     bool OnInitDialog();
     void FitWindowToBackground();
@@ -78,7 +79,6 @@ private:
     void CreateAgreementLine();
     void CreatePathTexts();
     void ShowFreeSpace(const std::wstring& folder);
-    void OnPaint();
     void OnInstallProgress(plat::WPARAM percentage);
     CxSkinButton* ButtonById(uint32_t id);
     CWQSkinText* LabelById(uint32_t id);

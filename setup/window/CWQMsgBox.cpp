@@ -1,9 +1,11 @@
 #include "setup/window/CWQMsgBox.h"
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DisplayHost.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Region.h"
 #include "setup/controls/SkinButtons.h"
+#include "setup/window/DialogSupport.h"
 #include "setup/window/LegalLinks.h"
 #include "setup/window/SharedHandlers.h"
 
@@ -14,8 +16,6 @@ namespace {
 constexpr wchar_t kFace[] = L"微软雅黑";
 constexpr int kButtonRow = 180;
 constexpr Rect kDefaultRect{0, 0, 509, 264};
-// Where a box without a visible owner is centred.
-constexpr Rect kDefaultWorkArea{0, 0, 1920, 1080};
 
 bool IsLinkCommand(uint32_t id) {
     return id >= 10101 && id <= 10121;
@@ -35,24 +35,13 @@ intptr_t CWQMsgBox::DoModal() {
     DialogTemplate dialog;
     dialog.className = "CWQMsgBox";
     dialog.rect = kDefaultRect;
-    dialog.style = WS_POPUP;
+    dialog.style = WS_POPUP | WS_SYSMENU;
     ModalOptions options;
     // Escape never closes the box.
     options.preTranslate = [](Msg& msg) { return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE; };
-    const intptr_t result = DialogBox(dialog, m_owner, Dispatch, this, 0, options);
+    const intptr_t result = DialogBox(dialog, m_owner, DispatchToDialog<CWQMsgBox>, this, 0, options);
     m_hWnd = nullptr;
     return result;
-}
-
-LRESULT CWQMsgBox::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<CWQMsgBox*>(GetWindowUserData(hwnd));
-    if (self == nullptr) {
-        return DefDialogProc(hwnd, message, wParam, lParam);
-    }
-    if (self->m_hWnd == nullptr) {
-        self->m_hWnd = hwnd;
-    }
-    return self->WindowProc(message, wParam, lParam);
 }
 
 LRESULT CWQMsgBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -66,7 +55,7 @@ LRESULT CWQMsgBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT:
-            OnPaint();
+            PaintBackground(m_hWnd, m_background);
             return 0;
         case WM_COMMAND: {
             const uint32_t id = LOWORD(wParam);
@@ -115,7 +104,7 @@ void CWQMsgBox::CreateWindowRgn() {
 
 void CWQMsgBox::CenterWindow() {
     const bool onOwner = m_owner != nullptr && IsWindowVisible(m_owner) && !IsIconic(m_owner);
-    const Rect area = onOwner ? GetWindowRect(m_owner) : kDefaultWorkArea;
+    const Rect area = onOwner ? GetWindowRect(m_owner) : GetWorkArea();
     const Rect own = GetWindowRect(m_hWnd);
     const Point centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
     const Point topLeft{centre.x - own.Width() / 2, centre.y - own.Height() / 2};
@@ -150,16 +139,4 @@ std::unique_ptr<CxSkinButton> CWQMsgBox::CreateButton(uint32_t id, int x, const 
 void CWQMsgBox::CreateButtons() {
     m_ok = CreateButton(kOkButton, 95, L"onOK", 152, 153, 153, 151);
     m_cancel = CreateButton(kCancelButton, 265, L"onCancel", 149, 150, 150, 148);
-}
-
-void CWQMsgBox::OnPaint() {
-    PAINTSTRUCT ps;
-    DC* dc = BeginPaint(m_hWnd, ps);
-    if (dc == nullptr) {
-        return;
-    }
-    if (!m_background.IsNull()) {
-        dc->BitBlt(0, 0, m_background.Width(), m_background.Height(), m_background, 0, 0, SRCCOPY);
-    }
-    EndPaint(m_hWnd, ps);
 }

@@ -34,8 +34,8 @@ public:
     intptr_t DoModal();
 
 private:
-    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
-                                  plat::LPARAM lParam);
+    template <typename Dialog>
+    friend plat::LRESULT DispatchToDialog(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
     bool OnInitDialog();
     void CreateWindowRgn();
@@ -45,7 +45,6 @@ private:
     std::unique_ptr<CxSkinButton> CreateButton(uint32_t id, int x, const std::wstring& command,
                                                uint16_t normal, uint16_t pressed, uint16_t disabled,
                                                uint16_t mask);
-    void OnPaint();
 
     plat::HWND m_owner = nullptr;
     plat::HWND m_hWnd = nullptr;

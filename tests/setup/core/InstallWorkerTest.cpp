@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/base/Process.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
@@ -161,6 +162,29 @@ TEST_F(InstallWorkerTest, AFailureStopsAtThatFileAndKeepsTheEarlierOnes) {
         ExpectNoFinalSteps();
         EXPECT_EQ(EventSet(), (Events{{kInstallFailEvent, c.detail}, {kInstallFailEvent, kFailWriteFile}}));
     }
+}
+
+TEST_F(InstallWorkerTest, ARunningProgramAtATargetStopsTheInstallAndItKeepsRunning) {
+    // A launcher left running from an earlier install: its program file cannot be replaced.
+    const fs::path running = install / "Launcher" / "Launcher.exe";
+    fs::create_directories(running.parent_path());
+    fs::copy_file("/bin/sleep", running);
+    std::unique_ptr<plat::Process> launcher =
+        plat::CreateProcess(plat::QuoteArgument(running.string()) + " 30", install.string());
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return plat::IsProgramFileRunning(running.string()); }));
+    payload.Add("Launcher\\a.bin", "a");
+    payload.Add("Launcher\\Launcher.exe", FakeLauncherBytes());
+    payload.Add("Launcher\\b.bin", "b");
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_TRUE(launcher->IsRunning());
+    EXPECT_EQ(ReadWholeFile(install / "Launcher" / "a.bin"), "a");
+    EXPECT_FALSE(fs::exists(install / "Launcher" / "b.bin"));
+    ExpectNoFinalSteps();
+    EXPECT_EQ(EventSet(),
+              (Events{{kInstallFailEvent, kFailReadResource}, {kInstallFailEvent, kFailWriteFile}}));
+    launcher->Terminate(1);
+    launcher->Wait();
 }
 
 TEST_F(InstallWorkerTest, AReinstallOverwritesListedFilesAndKeepsOthers) {

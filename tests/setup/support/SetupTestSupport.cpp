@@ -151,16 +151,23 @@ std::string FakeLauncherBytes() {
     return bytes.str();
 }
 
-std::string WaitForLauncherRecord(const std::filesystem::path& launcherFolder) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    const std::filesystem::path record = launcherFolder / kFakeLauncherRecord;
-    while (std::chrono::steady_clock::now() < end) {
-        if (std::filesystem::exists(record)) {
-            return ReadWholeFile(record);
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return std::string();
+    return true;
+}
+
+std::string WaitForLauncherRecord(const std::filesystem::path& launcherFolder) {
+    const std::filesystem::path record = launcherFolder / kFakeLauncherRecord;
+    if (!WaitFor([&] { return std::filesystem::exists(record); }, std::chrono::seconds(10))) {
+        return std::string();
+    }
+    return ReadWholeFile(record);
 }
 
 std::map<std::string, std::string> TreeOf(const std::filesystem::path& folder) {

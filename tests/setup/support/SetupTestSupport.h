@@ -2,6 +2,7 @@
 // Helpers for the installer's tests: a payload held in memory (table and files), a window that
 // records what the install worker sends it, a run of the worker on its own thread, and the
 // telemetry service on 127.0.0.1 that records the events.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -82,6 +83,9 @@ private:
 // writes into its folder when started ("<command line>\n<current folder>\n").
 std::string FakeLauncherBytes();
 inline constexpr const char* kFakeLauncherRecord = "launch-seen.txt";
+// Polls `done` until it holds or `limit` has passed; its last answer.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
 // Waits up to ten seconds for the record in `launcherFolder`; its content, or empty.
 std::string WaitForLauncherRecord(const std::filesystem::path& launcherFolder);
 

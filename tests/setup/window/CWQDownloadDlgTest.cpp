@@ -10,6 +10,7 @@
 
 #include "platform/base/Registry.h"
 #include "platform/base/Text.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ShellDialogs.h"
 #include "setup/core/InstallFolders.h"
@@ -45,6 +46,8 @@ TEST_F(DownloadDlgTest, TheWindowOpensOnTheChoosePageWithItsControlsInPlace) {
     RunningInstaller installer;
     const plat::HWND window = installer.Window();
     EXPECT_EQ(plat::GetWindowText(window), L"WQDownloader");
+    EXPECT_NE(plat::GetWindowIcon(window, plat::ICON_BIG), nullptr);
+    EXPECT_NE(plat::GetWindowStyle(window) & plat::WS_SYSMENU, 0u);
     const plat::Rect frame = plat::GetWindowRect(window);
     EXPECT_EQ(frame.left, 0);
     EXPECT_EQ(frame.top, 0);
@@ -163,7 +166,7 @@ TEST_F(DownloadDlgTest, AnInstallShowsProgressThenStartsTheLauncherAndEnds) {
     EXPECT_EQ(ReadWholeFile(launcher / "locales" / "en-US.pak"), "locale pack of the tests\n");
     const std::string ini = ReadWholeFile(launcher / "launcher.ini");
     EXPECT_NE(ini.find("[install]\ninstallUrl=http://127.0.0.1:9/TIDEWATCH/PC\n"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("launcherback2Url=http://127.0.0.1:10/TIDEWATCH/PC\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("launcherback2Url=http://127.0.0.1:10/TIDEWATCH/PC/EN\n"), std::string::npos) << ini;
     EXPECT_EQ(WaitForLauncherRecord(launcher),
               "\"" + (launcher / "Launcher.exe").string() + "\"\n" + launcher.string() + "\n");
     EXPECT_TRUE(HasUninstallEntry());
@@ -224,9 +227,10 @@ TEST_F(DownloadDlgTest, ClosingDuringExtractionEndsWithoutEntryShortcutsOrLaunch
 TEST_F(DownloadDlgTest, OnlyLabelsNamedUrlOpenTheirPage) {
     UrlRecorder urls;
     RunningInstaller installer;
-    installer.Command(Dlg::kAgreeLabel);      // a plain label: nothing
-    installer.Command(Dlg::kPathTitleLabel);  // in the link range, not a link
-    installer.Command(Dlg::kPrivacyLink);
+    // Clicks on the labels reach the window as their click notifications.
+    ClickControl(installer.Control(Dlg::kAgreeLabel));      // a plain label: nothing
+    ClickControl(installer.Control(Dlg::kPathTitleLabel));  // in the link range, not a link
+    ClickControl(installer.Control(Dlg::kPrivacyLink));
     EXPECT_EQ(
         urls.WaitForUrls(1),
         (std::vector<std::string>{"https://www.norvane.example/legaldoc/9283746501928/en/privacy.html"}));

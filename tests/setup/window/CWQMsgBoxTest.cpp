@@ -78,8 +78,8 @@ TEST(CWQMsgBoxTest, AMessageIsShownAndALinkKeepsTheBoxOpen) {
     UrlRecorder urls;
     const intptr_t result = RunBox(L"Please agree", [](plat::HWND box) {
         EXPECT_EQ(LabelText(box, Box::kMessageLabel), L"Please agree");
-        plat::PostMessage(box, plat::WM_COMMAND, Box::kAndLabel, 0);  // no link: nothing
-        plat::PostMessage(box, plat::WM_COMMAND, Box::kAgreementLink, 0);
+        ClickControl(plat::GetDlgItem(box, Box::kAndLabel));  // no link: nothing
+        ClickControl(plat::GetDlgItem(box, Box::kAgreementLink));
         ClickControl(plat::GetDlgItem(box, Box::kOkButton));
     });
     EXPECT_EQ(result, 1);

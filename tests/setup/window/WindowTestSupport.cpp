@@ -64,11 +64,7 @@ bool RunningInstaller::Checked() const {
 }
 
 bool RunningInstaller::WaitEnded() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ended_ && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return ended_;
+    return WaitFor([this] { return ended_.load(); }, std::chrono::seconds(10));
 }
 
 UrlRecorder::UrlRecorder() : record_(SandboxDir() / "opened-urls.txt") {
@@ -88,30 +84,15 @@ UrlRecorder::~UrlRecorder() {
 
 std::vector<std::string> UrlRecorder::WaitForUrls(size_t count) const {
     std::vector<std::string> urls;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
+    WaitFor([&] {
         urls.clear();
         std::ifstream in(record_);
         for (std::string line; std::getline(in, line);) {
             urls.push_back(line);
         }
-        if (urls.size() >= count) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < end);
+        return urls.size() >= count;
+    });
     return urls;
-}
-
-bool WaitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 void ClickControl(plat::HWND control) {

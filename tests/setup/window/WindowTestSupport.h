@@ -3,8 +3,8 @@
 // the test sends it commands (each send waits until the window has handled it); modal boxes it
 // opens are answered through the modal hook; URLs open through a stand-in "xdg-open" that
 // records them.
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <string>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "setup/window/CWQDownloadDlg.h"
+#include "tests/setup/support/SetupTestSupport.h"
 
 namespace velmora::test {
 
@@ -58,8 +59,6 @@ private:
     std::filesystem::path record_;
 };
 
-// Waits up to five seconds for `done`; its last answer.
-bool WaitFor(const std::function<bool()>& done);
 // Clicks the control's centre through injected input.
 void ClickControl(plat::HWND control);
 
