@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/base/Files.h"
+#include "platform/base/FolderTree.h"
 #include "platform/base/Text.h"
 
 using namespace plat;
@@ -11,21 +12,7 @@ namespace {
 
 // The steps of an absolute path; false for a relative path or a "." or ".." step.
 bool AbsoluteSteps(const std::string& path, std::vector<std::string>& steps) {
-    if (path.empty() || (path[0] != '/' && path[0] != '\\'))
-        return false;
-    std::string current;
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
-            if (current == "." || current == "..")
-                return false;
-            if (!current.empty())
-                steps.push_back(current);
-            current.clear();
-        } else {
-            current += path[i];
-        }
-    }
-    return true;
+    return !path.empty() && (path[0] == '/' || path[0] == '\\') && SplitPathComponents(path, steps);
 }
 
 bool IsPrefix(const std::vector<std::string>& prefix, const std::vector<std::string>& steps) {

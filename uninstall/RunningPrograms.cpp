@@ -1,5 +1,7 @@
 #include "uninstall/RunningPrograms.h"
 
+#include <filesystem>
+
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
 #include "platform/base/Text.h"
@@ -15,8 +17,18 @@ std::string ComparableProgramPath(const std::string& path) {
     return native;
 }
 
+namespace {
+// The system names a running program by its real path: the folder's links resolved.
+std::string RealFolderPath(const std::string& path) {
+    const std::filesystem::path native = ToNativePath(path);
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(native.parent_path(), error);
+    return error ? native.string() : (folder / native.filename()).string();
+}
+}  // namespace
+
 bool IsProcessRunning(const std::wstring& path) {
-    const std::string wanted = ComparableProgramPath(WideToUtf8(path));
+    const std::string wanted = ComparableProgramPath(RealFolderPath(WideToUtf8(path)));
     for (const ProcessInfo& process : ListProcesses()) {
         if (!process.exePath.empty() && ComparableProgramPath(process.exePath) == wanted)
             return true;

@@ -1,5 +1,6 @@
 #pragma once
-// The uninstaller's string table.
+// The uninstaller's string table: string resources of the program (uninstall/strings, linked
+// by uninstall_strings() in uninstall/CMakeLists.txt).
 #include <cstdint>
 #include <string>
 
@@ -7,5 +8,5 @@ inline constexpr uint32_t IDS_ABOUTBOX = 101;
 inline constexpr uint32_t IDS_INSTALL_NOT_FOUND = 102;
 inline constexpr uint32_t IDS_PROGRAM_RUNNING = 103;
 
-// The string with the id; empty for an unknown id.
+// The string with the id; empty when the program has no such string.
 std::wstring LoadUninstallString(uint32_t id);

@@ -3,7 +3,6 @@
 // the top: a component replaced by a link meanwhile makes the call fail instead of leaving the tree.
 #include "platform/base/FolderTree.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,28 +11,12 @@
 #include "platform/base/LastError.h"
 #include "platform/base/Process.h"
 #include "platform/base/internal/FileAttributesOf.h"
+#include "platform/base/internal/FolderEntries.h"
 
 namespace plat {
 
 namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// Components of a relative path; false for "." or ".." steps, which could leave the tree.
-bool SplitRelative(const std::string& path, std::vector<std::string>& components) {
-    std::string current;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
-            if (current == "." || current == "..")
-                return false;
-            if (!current.empty())
-                components.push_back(current);
-            current.clear();
-        } else {
-            current += path[i];
-        }
-    }
-    return true;
-}
 
 // A folder on the way that is missing, not a folder, or a link is a missing path to the caller.
 void SetStepError(int err) {
@@ -64,6 +47,22 @@ bool IsRunningProgramAt(int folderFd, const std::string& name, const struct stat
 }
 }  // namespace
 
+bool SplitPathComponents(const std::string& path, std::vector<std::string>& components) {
+    std::string current;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+            if (current == "." || current == "..")
+                return false;
+            if (!current.empty())
+                components.push_back(current);
+            current.clear();
+        } else {
+            current += path[i];
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<FolderTree> FolderTree::Open(const std::string& root) {
     const std::string native = ToNativePath(root);
     const int fd = open(native.c_str(), kFolderFlags);
@@ -91,7 +90,7 @@ void FolderTree::CloseChain(size_t keep) {
 
 int FolderTree::OpenParent(const std::string& path, std::string& leaf) {
     std::vector<std::string> components;
-    if (!SplitRelative(path, components)) {
+    if (!SplitPathComponents(path, components)) {
         SetLastError(kErrorBadPathname);
         return -1;
     }
@@ -116,6 +115,11 @@ int FolderTree::OpenParent(const std::string& path, std::string& leaf) {
     return chainFds_.empty() ? rootFd_ : chainFds_.back();
 }
 
+int FolderTree::OpenEntry(const std::string& path, std::string& leaf, struct ::stat& st) {
+    const int parent = OpenParent(path, leaf);
+    return parent >= 0 && StatEntry(parent, leaf, st) ? parent : -1;
+}
+
 std::optional<std::vector<DirEntry>> FolderTree::List(const std::string& folder) {
     std::string leaf;
     const int parent = OpenParent(folder, leaf);
@@ -126,28 +130,7 @@ std::optional<std::vector<DirEntry>> FolderTree::List(const std::string& folder)
         SetStepError(errno);
         return std::nullopt;
     }
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        SetLastErrorFromErrno();
-        close(fd);
-        return std::nullopt;
-    }
-    std::vector<DirEntry> entries;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st {};
-        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;  // vanished meanwhile
-        DirEntry out;
-        out.attributes = detail::AttributesOf(st, name);
-        out.size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
-        out.name = std::move(name);
-        entries.push_back(std::move(out));
-    }
-    closedir(dir);
-    return entries;
+    return detail::ReadFolderEntries(fd);
 }
 
 uint32_t FolderTree::GetAttributes(const std::string& path) {
@@ -188,11 +171,9 @@ bool FolderTree::SetAttributes(const std::string& path, uint32_t attributes) {
 
 bool FolderTree::DeleteFile(const std::string& path) {
     std::string leaf;
-    const int parent = OpenParent(path, leaf);
-    if (parent < 0)
-        return false;
     struct stat st {};
-    if (!StatEntry(parent, leaf, st))
+    const int parent = OpenEntry(path, leaf, st);
+    if (parent < 0)
         return false;
     const bool readOnly = S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
     if (S_ISDIR(st.st_mode) || readOnly || IsRunningProgramAt(parent, leaf, st)) {
@@ -208,13 +189,10 @@ bool FolderTree::DeleteFile(const std::string& path) {
 
 bool FolderTree::DeleteOnClose(const std::string& path) {
     std::string leaf;
-    const int parent = OpenParent(path, leaf);
+    struct stat entry {};
+    const int parent = OpenEntry(path, leaf, entry);
     if (parent < 0)
         return false;
-    if (leaf.empty()) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
     const int fd = openat(parent, leaf.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(errno == ETXTBSY ? kErrorSharingViolation : ErrorFromErrno(errno));
@@ -235,11 +213,9 @@ bool FolderTree::DeleteOnClose(const std::string& path) {
 
 bool FolderTree::RemoveDirectory(const std::string& path) {
     std::string leaf;
-    const int parent = OpenParent(path, leaf);
-    if (parent < 0)
-        return false;
     struct stat st {};
-    if (!StatEntry(parent, leaf, st))
+    const int parent = OpenEntry(path, leaf, st);
+    if (parent < 0)
         return false;
     if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) {
         SetLastError(kErrorDirectory);

@@ -15,7 +15,13 @@
 
 #include "platform/base/Files.h"
 
+struct stat;
+
 namespace plat {
+
+// The components of a path with `\` or `/` between them (empty ones skipped); false for a "." or
+// ".." step, which could lead out of the folder the path is taken in.
+bool SplitPathComponents(const std::string& path, std::vector<std::string>& components);
 
 class FolderTree {
 public:
@@ -42,6 +48,9 @@ private:
     // The open folder that holds the last component of `path`, and that component; -1 (and the
     // last error) when a folder on the way is missing or a link.
     int OpenParent(const std::string& path, std::string& leaf);
+    // OpenParent, and the entry's own status (a link's, not its target's); -1 also when the path
+    // names the root or nothing.
+    int OpenEntry(const std::string& path, std::string& leaf, struct ::stat& st);
     void CloseChain(size_t keep);
 
     int rootFd_;

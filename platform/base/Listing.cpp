@@ -9,6 +9,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
 #include "platform/base/internal/FileAttributesOf.h"
+#include "platform/base/internal/FolderEntries.h"
 #include "platform/base/internal/PathErrors.h"
 
 namespace plat {
@@ -26,6 +27,10 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& folder) {
             SetLastError(kErrorDirectory);
         return std::nullopt;
     }
+    return detail::ReadFolderEntries(fd);
+}
+
+std::optional<std::vector<DirEntry>> detail::ReadFolderEntries(int fd) {
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
         SetLastErrorFromErrno();

@@ -64,7 +64,7 @@ bool EntryExists() {
     return RegOpenKey(Hive::LocalMachine, EntryKeyPath(), kKeyWow64_32Key, key) == 0;
 }
 
-FixtureInstall MakeFixtureInstall() {
+FixtureInstall MakeFixtureInstall(const std::string& uninstaller) {
     FixtureInstall install;
     install.folder = velmora::test::SandboxDir() / "home" / "Velmora";
     install.launcher = install.folder / "Launcher" / "Launcher.exe";
@@ -73,7 +73,7 @@ FixtureInstall MakeFixtureInstall() {
     // nothing of the installation runs unless a test starts it.
     velmora::test::TestPayload payload;
     payload.Add("Launcher\\Launcher.exe", "launcher");
-    payload.Add("Launcher\\Uninstall.exe", kProgram);
+    payload.Add("Launcher\\Uninstall.exe", uninstaller.empty() ? kProgram : uninstaller);
     payload.Add("Launcher\\launcher.ini", "[debug]\n");
     payload.Add("client\\Velmora.exe", kProgram);
     payload.Add("client\\data\\maps\\one.pak", "map one");

@@ -10,6 +10,11 @@
 
 namespace uninstall_test {
 
+// The removal's two refusals, as the user reads them.
+inline constexpr wchar_t kNotFound[] = L"Game installation not found";
+inline constexpr wchar_t kRunning[] =
+    L"The program is currently running. Please close it before uninstalling.";
+
 struct FixtureInstall {
     std::filesystem::path folder;  // the install folder, F
     std::filesystem::path launcher;
@@ -19,7 +24,8 @@ struct FixtureInstall {
 // Installs F = <sandbox>/home/Velmora with the installer's worker: Launcher/{Launcher.exe,
 // Uninstall.exe, launcher.ini}, client/Velmora.exe and nested data files, the uninstall entry and
 // the three shortcuts.
-FixtureInstall MakeFixtureInstall();
+// `uninstaller` is the content of Uninstall.exe (by default a stand-in).
+FixtureInstall MakeFixtureInstall(const std::string& uninstaller = std::string());
 // The 14 values of the entry for the install folder, written under the installer's key path.
 void WriteEntry(const std::filesystem::path& installFolder);
 // The entry's key path as the installer spells it.

@@ -9,7 +9,6 @@
 #include "tests/uninstall/InstallFixture.h"
 #include "uninstall/InstallGuard.h"
 #include "uninstall/RunUninstall.h"
-#include "uninstall/UninstallStrings.h"
 
 namespace fs = std::filesystem;
 using namespace plat;
@@ -101,7 +100,7 @@ TEST_F(Removal, RefusesWhileLauncherCopyOrGameRunsThenRemovesOnSecondPress) {
         const auto before = TreeListing(install_.folder);
         MessageRecorder recorder;
         EXPECT_EQ(RunAndCollect(recorder), RefusalPosts()) << program;
-        EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{LoadUninstallString(IDS_PROGRAM_RUNNING)});
+        EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kRunning});
         ExpectUntouched(before);
     }
     EXPECT_EQ(Run(), PassPosts(CountFiles(install_.folder)));
@@ -147,8 +146,7 @@ TEST_F(Removal, EntryThatIsNotPlainlyAnInstallationDeletesNothing) {
         SetEntryValue(c.name, c.value);
         MessageRecorder recorder;
         EXPECT_EQ(RunAndCollect(recorder), RefusalPosts()) << c.what;
-        EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{LoadUninstallString(IDS_INSTALL_NOT_FOUND)})
-            << c.what;
+        EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kNotFound}) << c.what;
         ExpectUntouched(before);
         EXPECT_EQ(TreeListing(home), homeBefore) << c.what;
         EXPECT_EQ(TreeListing(elsewhere), (std::vector<std::string>{"data", "data/file"})) << c.what;
@@ -156,7 +154,7 @@ TEST_F(Removal, EntryThatIsNotPlainlyAnInstallationDeletesNothing) {
     ASSERT_EQ(RegDeleteTree(Hive::LocalMachine, EntryKeyPath(), kKeyWow64_32Key), 0);
     RecordedMessages().clear();
     EXPECT_EQ(Run(), RefusalPosts());
-    EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{LoadUninstallString(IDS_INSTALL_NOT_FOUND)});
+    EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kNotFound});
     EXPECT_EQ(TreeListing(install_.folder), before);
 }
 

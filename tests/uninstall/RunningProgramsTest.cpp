@@ -31,6 +31,10 @@ TEST(RunningPrograms, FindsTheRunningCopyWhateverCaseAndExtension) {
     EXPECT_TRUE(IsProcessRunning(base + L"/launch"));
     EXPECT_FALSE(IsProcessRunning(base + L"\\Launcher.exe"));
     EXPECT_FALSE(IsProcessRunning(folder.parent_path().wstring() + L"\\client\\Launch.bin"));
+    // Reached through a link among its folders, as a home folder may be.
+    const auto alias = velmora::test::SandboxDir() / "alias";
+    std::filesystem::create_directory_symlink(folder.parent_path().parent_path(), alias);
+    EXPECT_TRUE(IsProcessRunning((alias / "Velmora" / "launcher" / "Launch.exe").wstring()));
     copy.Stop();
     EXPECT_FALSE(IsProcessRunning(base + L"\\Launch.bin"));
 }

@@ -17,7 +17,6 @@
 #include "uninstall/CWQMsgDlg.h"
 #include "uninstall/CWQUninstallDlg.h"
 #include "uninstall/RunUninstall.h"
-#include "uninstall/UninstallStrings.h"
 
 namespace fs = std::filesystem;
 using namespace plat;
@@ -165,7 +164,7 @@ TEST_F(UninstallWindow, RefusalShowsTheBoxAndComesBackThenASecondPressRemoves) {
     ClickUninstall();  // a quick second press starts no second removal
     RunUntilIdle();
     WaitForWorker();
-    EXPECT_EQ(seen_.texts, std::vector<std::wstring>{LoadUninstallString(IDS_INSTALL_NOT_FOUND)});
+    EXPECT_EQ(seen_.texts, std::vector<std::wstring>{kNotFound});
     EXPECT_EQ(seen_.ownerEnabled, std::vector<bool>{false});
     EXPECT_EQ(ShownPage(), 0);
     EXPECT_FALSE(dialog_.IsWorkerRunning());
@@ -255,6 +254,44 @@ TEST(UninstallWindowModal, CloseButtonEndsTheWindowOnTheProgressPage) {
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UninstallMessageBox, ShapedBoxWithTextAndButtonClosedByEscapeOrConfirm) {
+    struct Seen {
+        Rect box, label, button;
+        bool shaped = false;
+    } seen;
+    const WPARAM answers[] = {VK_ESCAPE, VK_RETURN, 0};
+    for (WPARAM answer : answers) {
+        seen = Seen{};
+        ModalHook hook([&](HWND box) {
+            seen.box = GetWindowRect(box);
+            seen.label = GetWindowRect(GetDlgItem(box, CWQMsgDlg::kTextLabel));
+            const HWND confirm = GetDlgItem(box, CWQMsgDlg::kConfirmButton);
+            seen.button = GetWindowRect(confirm);
+            Region shape;
+            seen.shaped = GetWindowRegion(box, shape) && !shape.Contains(0, 0);
+            if (answer != 0) {
+                PostKeyPress(box, answer);
+            } else {
+                PostClick(confirm, Centre(confirm));
+            }
+        });
+        CWQMsgDlg::ShowMessage(L"A message long enough to wrap inside the box of the uninstaller", nullptr);
+        EXPECT_EQ(seen.box.Width(), 486) << answer;
+        EXPECT_EQ(seen.box.Height(), 272);
+        EXPECT_TRUE(seen.shaped);
+        EXPECT_EQ(seen.label.left - seen.box.left, 32);
+        EXPECT_EQ(seen.label.top - seen.box.top, 75);
+        EXPECT_EQ(seen.label.Width(), 420);
+        EXPECT_EQ(seen.label.Height(), 100);
+        EXPECT_EQ(seen.button.left - seen.box.left, 295);
+        EXPECT_EQ(seen.button.top - seen.box.top, 193);
+    }
 }
 
 }  // namespace
