@@ -1,9 +1,9 @@
 // The suite end to end on a private X server, as a user meets it: setup, the launcher's self patch,
 // relaunch, install, patch and game start, and the uninstaller, against nginx; then the same
 // journey against the loopback server with faults: packages corrupted on the first tries, a
-// primary base that answers 404, the server gone during the install, a published package that
-// cannot be unpacked. Each ends in a correct client or the failure the launcher reports; every
-// wait is bounded.
+// primary base that answers 404, the server gone during the install and during the patch, a
+// published package that cannot be unpacked. Each ends in a correct client or the failure the
+// launcher reports; every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -146,6 +146,28 @@ TEST_F(SuiteJourney, ServerGoneDuringTheInstallThenBackInstallsOnTheNextStart) {
     ASSERT_TRUE(journey_->WaitUntilGone(Program::Launcher, 30s)) << journey_->Failure();
     ASSERT_TRUE(journey_->StartLauncher()) << journey_->Failure();
     ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
+}
+
+TEST_F(SuiteJourney, ServerGoneDuringThePatchThenBackRepairsTheGameFileByFile) {
+    const std::string host = ServeWithLoopback();
+    velmora::test::FaultRule stall;
+    stall.stallAfterBytes = 100;
+    server_->SetRule("/TIDEWATCH/PC/AutoPatch/AutoPatch_1.0.1_1.0.2/patch_0.zip", stall);
+    ASSERT_TRUE(journey_->PointSuiteAt(host, host));
+    ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
+    ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    ASSERT_TRUE(server_->WaitUntilStalled(120s));
+    const int port = server_->Port();
+    server_->Stop();
+
+    // The failed download offers a repair ("Update failed! Repair game?"); by the time the user
+    // answers, the server is back, and the repair fetches the newest version file by file.
+    ASSERT_TRUE(journey_->WaitForLog("LE_GamePatchFail", 120s));
+    ServeWithLoopback(port);
+    ASSERT_TRUE(journey_->AnswerBox(Program::Launcher, true, "launcher-update-failed", 30s))
+        << journey_->Failure();
+    ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
+    EXPECT_GE(CountInLog(LaunchLog(), "LE_GameRepaireSuccess"), 1);
 }
 
 TEST_F(SuiteJourney, UnpackFailureOffersTheAlternativeDownloadMode) {
