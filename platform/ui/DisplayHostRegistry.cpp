@@ -6,11 +6,13 @@
 namespace plat {
 namespace {
 
-std::mutex g_mutex;
-std::unique_ptr<DisplayHost> g_host;
+// The host's own thread may still be at work while the process ends, so none of this is ever
+// destroyed.
+std::mutex& g_mutex = *new std::mutex;
+std::unique_ptr<DisplayHost>& g_host = *new std::unique_ptr<DisplayHost>;
 // Threads that looked a host up just before it was replaced may still call it, so a replaced host
 // stays allocated (a host is installed once or twice per process).
-std::vector<std::unique_ptr<DisplayHost>> g_retired;
+std::vector<std::unique_ptr<DisplayHost>>& g_retired = *new std::vector<std::unique_ptr<DisplayHost>>;
 
 }  // namespace
 

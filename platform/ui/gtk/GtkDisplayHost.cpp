@@ -53,6 +53,10 @@ public:
                     started.set_value(false);
                     return;
                 }
+                // This thread owns the default main context from before anyone can queue work:
+                // g_main_context_invoke runs work at once on a caller that can acquire the
+                // context, and GTK and WebKit must only ever run here.
+                g_main_context_acquire(nullptr);
                 started.set_value(true);
                 gtk_main();
             }).detach();

@@ -113,10 +113,11 @@ void WebKitBrowserBackend::Attach(HWND page, GtkOverlay* overlay) {
     g_signal_connect_object(
         overlay, "get-child-position",
         G_CALLBACK(+[](GtkOverlay*, GtkWidget* child, GdkRectangle* allocation, gpointer view) -> gboolean {
-            if (child != GTK_WIDGET(view)) {
+            auto* place = static_cast<GdkRectangle*>(g_object_get_data(G_OBJECT(view), kRectKey));
+            if (child != GTK_WIDGET(view) || place == nullptr) {
                 return FALSE;
             }
-            *allocation = *static_cast<GdkRectangle*>(g_object_get_data(G_OBJECT(view), kRectKey));
+            *allocation = *place;
             return TRUE;
         }),
         widget, GConnectFlags(0));

@@ -5,36 +5,13 @@
 
 #include "launcher/pages/CWQWebClient.h"
 #include "platform/ui/FakeBrowserBackend.h"
-#include "tests/platform/ui/UiTestWindows.h"
+#include "tests/launcher/pages/MainWindowRecorder.h"
 
 namespace {
 
+using pages::test::MainWindowRecorder;
 using plat::FakeBrowserBackend;
 using plat::HWND;
-
-struct Received {
-    std::string name;
-    std::string argument;
-};
-
-// The main window's part: it takes both texts and frees them, as the launcher's window does.
-class MainWindow {
-public:
-    MainWindow()
-        : window(plat::Rect{0, 0, 1280, 720}, [this](HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
-              if (m == WM_WEBVIEW_MESSAGE) {
-                  auto* name = reinterpret_cast<char*>(w);
-                  auto* argument = reinterpret_cast<char*>(l);
-                  received.push_back(Received{name, argument});
-                  delete[] name;
-                  delete[] argument;
-                  return plat::LRESULT{0};
-              }
-              return plat::DefWindowProc(h, m, w, l);
-          }) {}
-    plat::test::TopWindow window;
-    std::vector<Received> received;
-};
 
 class CWQWebClientTest : public testing::Test {
 protected:
@@ -59,7 +36,7 @@ protected:
     }
 
     FakeBrowserBackend* backend = nullptr;
-    MainWindow main;
+    MainWindowRecorder main;
 };
 
 TEST_F(CWQWebClientTest, ThePageOpensHiddenAtItsRectangleAndShowsWhenALoadEnds) {

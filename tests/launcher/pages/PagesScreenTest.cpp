@@ -14,70 +14,19 @@
 #include "platform/ui/DisplayHost.h"
 #include "platform/ui/Paint.h"
 #include "tests/fixtures/server/LoopbackServer.h"
-#include "tests/platform/ui/UiTestWindows.h"
+#include "tests/launcher/pages/MainWindowRecorder.h"
 #include "tests/support/Sandbox.h"
 
 namespace {
 
+using pages::test::MainWindowRecorder;
 using plat::HWND;
 using plat::Point;
+using plat::test::kBlue;
+using plat::test::kGreen;
+using plat::test::kRed;
 using velmora::test::SandboxDir;
 using velmora::test::WriteSandboxFile;
-
-constexpr plat::COLORREF kRed = plat::RGB(255, 0, 0);
-constexpr plat::COLORREF kGreen = plat::RGB(0, 255, 0);
-constexpr plat::COLORREF kBlue = plat::RGB(0, 0, 255);
-
-template <typename Condition>
-bool PumpUntil(Condition done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        plat::RunUntilIdle();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-struct Received {
-    std::string name;
-    std::string argument;
-    bool operator==(const Received&) const = default;
-};
-
-// The launcher's main window as far as the pages go: a red background, and a recorder of the
-// page messages that frees both texts.
-class MainWindow {
-public:
-    MainWindow()
-        : window(plat::Rect{100, 100, 1380, 820},
-                 [this](HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
-                     if (m == WM_WEBVIEW_MESSAGE) {
-                         auto* name = reinterpret_cast<char*>(w);
-                         auto* argument = reinterpret_cast<char*>(l);
-                         received.push_back(Received{name, argument});
-                         delete[] name;
-                         delete[] argument;
-                         return plat::LRESULT{0};
-                     }
-                     if (m == plat::WM_PAINT) {
-                         plat::PAINTSTRUCT ps;
-                         plat::DC* dc = plat::BeginPaint(h, ps);
-                         dc->FillRect(plat::GetClientRect(h), kRed);
-                         plat::EndPaint(h, ps);
-                         return plat::LRESULT{0};
-                     }
-                     return plat::DefWindowProc(h, m, w, l);
-                 }) {}
-    bool Got(const Received& message) const {
-        return std::find(received.begin(), received.end(), message) != received.end();
-    }
-
-    plat::test::TopWindow window;
-    std::vector<Received> received;
-};
 
 class PagesScreenTest : public testing::Test {
 protected:
@@ -112,7 +61,7 @@ protected:
         ASSERT_NE(server->Start(), 0);
         InitCef();
         ASSERT_NE(plat::CurrentDisplayHost(), nullptr) << "no X display";
-        main = std::make_unique<MainWindow>();  // after the start-up, as the launcher makes it
+        main = std::make_unique<MainWindowRecorder>();  // after the start-up, as the launcher makes it
     }
 
     // The banner page as the main window opens it: (25, 180), 391 × 225.
@@ -125,7 +74,7 @@ protected:
     plat::COLORREF Pixel(Point screen) { return plat::CurrentDisplayHost()->ScreenPixel(screen); }
 
     std::unique_ptr<velmora::test::LoopbackServer> server;
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<MainWindowRecorder> main;
     // A point inside the banner's rectangle, on screen.
     const Point inBanner{100 + 25 + 100, 100 + 180 + 60};
 };
@@ -137,12 +86,12 @@ TEST_F(PagesScreenTest, ThePageStaysHiddenUntilItsLoadEndsAndAsksAsTheLauncher) 
     auto client = OpenBanner("/slow.html");
 
     ASSERT_TRUE(server->WaitUntilStalled(std::chrono::seconds(20)));
-    ASSERT_TRUE(PumpUntil([&] { return Pixel(inBanner) == kRed; }));
+    ASSERT_TRUE(plat::test::PumpUntilBrowser([&] { return Pixel(inBanner) == kRed; }));
     plat::RunUntilIdle();
     EXPECT_EQ(Pixel(inBanner), kRed) << "the document is there, but its load has not ended";
 
     server->ReleaseStalls();
-    ASSERT_TRUE(PumpUntil([&] { return Pixel(inBanner) == kGreen; }));
+    ASSERT_TRUE(plat::test::PumpUntilBrowser([&] { return Pixel(inBanner) == kGreen; }));
     EXPECT_EQ(Pixel(Point{100 + 25, 100 + 180}), kGreen);
     EXPECT_EQ(Pixel(Point{100 + 25 + 390, 100 + 180 + 224}), kGreen);
     EXPECT_EQ(Pixel(Point{100 + 23, 100 + 178}), kRed);
@@ -158,10 +107,10 @@ TEST_F(PagesScreenTest, ThePageStaysHiddenUntilItsLoadEndsAndAsksAsTheLauncher) 
 
 TEST_F(PagesScreenTest, TheBridgeCarriesThePagesCallsToTheMainWindow) {
     auto client = OpenBanner("/banner.html");
-    ASSERT_TRUE(PumpUntil([&] { return Pixel(inBanner) == kBlue; }));
+    ASSERT_TRUE(plat::test::PumpUntilBrowser([&] { return Pixel(inBanner) == kBlue; }));
 
     // Calls made as the page and its frame load: each returns undefined; the frame has its own set.
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(plat::test::PumpUntilBrowser([&] {
         return main->Got({"onClose", ""}) && main->Got({"wqActv_commit", "undefined"}) &&
                main->Got({"hideCloseBtn", ""}) &&
                main->Got({"onLoginSuccess", "{\"frame\":true,\"own\":\"function\"}"});
@@ -171,7 +120,7 @@ TEST_F(PagesScreenTest, TheBridgeCarriesThePagesCallsToTheMainWindow) {
     std::string click = "xdotool mousemove --sync " + std::to_string(inBanner.x) + " " +
                         std::to_string(inBanner.y) + " click 1";
     ASSERT_EQ(std::system(click.c_str()), 0);
-    ASSERT_TRUE(PumpUntil([&] { return main->Got({"wqActv_commit", "second"}); }));
+    ASSERT_TRUE(plat::test::PumpUntilBrowser([&] { return main->Got({"wqActv_commit", "second"}); }));
     EXPECT_TRUE(main->Got({"gotoUrl", server->Url("/store")}));
 }
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/base/Sync.h"
 #include "platform/ui/BrowserHost.h"
 #include "platform/ui/DisplayHost.h"
 #include "platform/ui/Paint.h"
+#include "tests/platform/ui/BrowserTestSupport.h"
 #include "tests/platform/ui/UiTestWindows.h"
 #include "tests/support/Sandbox.h"
 
@@ -17,34 +19,9 @@ namespace plat {
 namespace {
 
 using Kind = PageEvent::Kind;
+using test::kGreen;
+using test::kRed;
 using test::TopWindow;
-
-template <typename Condition>
-bool PumpUntil(Condition done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        RunUntilIdle();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-LRESULT PaintRed(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_PAINT) {
-        PAINTSTRUCT ps;
-        DC* dc = BeginPaint(h, ps);
-        dc->FillRect(GetClientRect(h), RGB(255, 0, 0));
-        EndPaint(h, ps);
-        return 0;
-    }
-    return DefWindowProc(h, m, w, l);
-}
-
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
 
 class WebKitBrowserTest : public testing::Test {
 protected:
@@ -61,6 +38,15 @@ protected:
                             "<script>if (location.hash == '#close') setTimeout(() => window.close(), 0);"
                             "</script></body></html>")
                             .string();
+    }
+
+    bool SawPopup(Kind kind) const {
+        for (const auto& e : events) {
+            if (e.kind == kind && e.popup) {
+                return true;
+            }
+        }
+        return false;
     }
 
     HWND Open(HWND parent, const Rect& rect, const std::string& url) {
@@ -86,10 +72,10 @@ protected:
 };
 
 TEST_F(WebKitBrowserTest, APageShowsAtItsRectangleOnlyWhenTheLayerShowsIt) {
-    TopWindow top(Rect{100, 100, 900, 700}, PaintRed);
+    TopWindow top(Rect{100, 100, 900, 700}, test::PaintRedProc);
     HWND page = Open(top.hwnd, Rect{50, 60, 250, 210}, pageUrl);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return Saw(Kind::LoadEnd) && Saw(Kind::Message); }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Saw(Kind::LoadEnd) && Saw(Kind::Message); }));
     EXPECT_EQ(events.front().kind, Kind::Created);
 
     // The web process's message arrived on this thread, with its text.
@@ -103,7 +89,7 @@ TEST_F(WebKitBrowserTest, APageShowsAtItsRectangleOnlyWhenTheLayerShowsIt) {
 
     const Point inside{100 + 60, 100 + 70};
     const Point corner{100 + 50, 100 + 60};
-    ASSERT_TRUE(PumpUntil([&] { return Pixel(inside) == kRed; }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(inside) == kRed; }));
 
     // What a modal box and the user do to the main window leaves the page hidden.
     EnableWindow(top.hwnd, false);
@@ -111,29 +97,29 @@ TEST_F(WebKitBrowserTest, APageShowsAtItsRectangleOnlyWhenTheLayerShowsIt) {
     ShowWindow(top.hwnd, SW_HIDE);
     ShowWindow(top.hwnd, SW_SHOW);
     InvalidateRect(top.hwnd, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return Pixel(inside) == kRed; }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(inside) == kRed; }));
     EXPECT_EQ(Pixel(corner), kRed);
 
     ShowWindow(page, SW_SHOW);
-    ASSERT_TRUE(PumpUntil([&] { return Pixel(inside) == kGreen; }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(inside) == kGreen; }));
     EXPECT_EQ(Pixel(corner), kGreen);
     EXPECT_EQ(Pixel(Point{100 + 249, 100 + 209}), kGreen);
     EXPECT_EQ(Pixel(Point{100 + 48, 100 + 58}), kRed);
     EXPECT_EQ(Pixel(Point{100 + 252, 100 + 212}), kRed);
 
     MoveWindow(page, Rect{300, 60, 500, 210});
-    ASSERT_TRUE(PumpUntil([&] { return Pixel(Point{100 + 310, 100 + 70}) == kGreen; }));
-    ASSERT_TRUE(PumpUntil([&] { return Pixel(inside) == kRed; }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 310, 100 + 70}) == kGreen; }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(inside) == kRed; }));
 
     ShowWindow(page, SW_HIDE);
-    ASSERT_TRUE(PumpUntil([&] { return Pixel(Point{100 + 310, 100 + 70}) == kRed; }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 310, 100 + 70}) == kRed; }));
 }
 
 TEST_F(WebKitBrowserTest, APageOpenedBeforeItsParentIsShownWaitsForTheShow) {
     WindowSpec spec;
     spec.className = "NeverShownYet";
     spec.rect = Rect{100, 100, 900, 700};
-    HWND top = CreateWindow(spec, PaintRed);
+    HWND top = CreateWindow(spec, test::PaintRedProc);
     HWND page = Open(top, Rect{50, 60, 250, 210}, pageUrl);
     ShowWindow(page, SW_SHOW);
     Pixel(Point{0, 0});  // a round trip through the browser's thread: the page's request is in
@@ -141,25 +127,60 @@ TEST_F(WebKitBrowserTest, APageOpenedBeforeItsParentIsShownWaitsForTheShow) {
     EXPECT_TRUE(events.empty()) << "no view before the parent shows";
 
     ShowWindow(top, SW_SHOW);
-    ASSERT_TRUE(PumpUntil([&] { return Saw(Kind::LoadEnd); }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Saw(Kind::LoadEnd); }));
     EXPECT_EQ(events.front().kind, Kind::Created);
-    ASSERT_TRUE(PumpUntil([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
     DestroyWindow(top);
 }
 
 TEST_F(WebKitBrowserTest, APageThatClosesItselfLeavesTheProgramRunning) {
-    TopWindow top(Rect{100, 100, 900, 700}, PaintRed);
+    TopWindow top(Rect{100, 100, 900, 700}, test::PaintRedProc);
     HWND page = Open(top.hwnd, Rect{50, 60, 250, 210}, pageUrl + "#close");
     ShowWindow(page, SW_SHOW);
-    ASSERT_TRUE(PumpUntil([&] { return Saw(Kind::Closed); }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Saw(Kind::Closed); }));
     EXPECT_FALSE(IsWindow(page));
     EXPECT_TRUE(IsWindow(top.hwnd));
 
     // The display host and the browser still serve: a new page opens and shows.
     HWND next = Open(top.hwnd, Rect{300, 60, 500, 210}, pageUrl);
     ShowWindow(next, SW_SHOW);
-    ASSERT_TRUE(PumpUntil([&] { return Pixel(Point{100 + 310, 100 + 70}) == kGreen; }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 310, 100 + 70}) == kGreen; }));
     EXPECT_EQ(Pixel(Point{100 + 60, 100 + 70}), kRed);
+}
+
+TEST_F(WebKitBrowserTest, APopUpReportsAsThePagesPopUpAndItsCloseLeavesThePage) {
+    std::string popup =
+        "file://" + velmora::test::WriteSandboxFile(
+                        "popup.html",
+                        "<!DOCTYPE html><html><body style=\"background:#0000ff\"><script>"
+                        "window.addEventListener('load', () => setTimeout(() => window.close(), 0));"
+                        "</script></body></html>")
+                        .string();
+    std::string opener =
+        "file://" + velmora::test::WriteSandboxFile(
+                        "opener.html",
+                        "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
+                        "<button style=\"width:100%;height:150px;background:#00ff00;border:0\" "
+                        "onclick=\"window.open('popup.html', '_blank', 'width=300,height=200')\"></button>"
+                        "</body></html>")
+                        .string();
+    TopWindow top(Rect{100, 100, 900, 700}, test::PaintRedProc);
+    HWND page = Open(top.hwnd, Rect{50, 60, 250, 210}, opener);
+    ShowWindow(page, SW_SHOW);
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+
+    // A click is a user's gesture: the page may open its pop-up.
+    ASSERT_EQ(std::system("xdotool mousemove --sync 200 200 click 1"), 0);
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return SawPopup(Kind::Closed); }));
+    EXPECT_TRUE(SawPopup(Kind::LoadEnd));
+    bool popupSpoke = false;
+    for (const auto& e : events) {
+        popupSpoke = popupSpoke || (e.kind == Kind::Message && e.popup && e.text == popup);
+    }
+    EXPECT_TRUE(popupSpoke);
+    EXPECT_EQ(events.back().kind, Kind::Closed);
+    EXPECT_TRUE(IsWindow(page)) << "the page outlives its pop-up";
+    EXPECT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
 }
 
 }  // namespace

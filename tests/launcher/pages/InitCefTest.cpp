@@ -1,0 +1,20 @@
+// The browser's start-up without a display: the launcher runs on with empty pages, and says why.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "launcher/pages/InitCef.h"
+#include "platform/ui/BrowserBackend.h"
+#include "tests/support/Sandbox.h"
+
+namespace {
+
+TEST(InitCefTest, WithoutADisplayTheFailureIsLoggedAndNoBrowserRuns) {
+    unsetenv("DISPLAY");
+    InitCef();
+    EXPECT_EQ(plat::CurrentBrowserBackend(), nullptr);
+    EXPECT_NE(velmora::test::ReadWholeFile("Launch.log").find("InitCef: the browser did not start"),
+              std::string::npos);
+}
+
+}  // namespace
