@@ -58,7 +58,7 @@ LRESULT CWQMsgBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             PaintBackground(m_hWnd, m_background);
             return 0;
         case WM_COMMAND: {
-            const uint32_t id = LOWORD(wParam);
+            const uint32_t id = IsClickCommand(wParam) ? LOWORD(wParam) : 0;
             if (id == kOkButton) {
                 EndDialog(m_hWnd, IDOK);
                 return 0;
