@@ -377,6 +377,13 @@ bool Journey::RunSetup() {
                "the entry's install location")) {
         return false;
     }
+    const std::string uninstaller = "\"" + LauncherFolder() + "/Uninstall.exe\"";
+    if (!Check(NativePath(UninstallValue("UninstallString")) == uninstaller
+                   ? ""
+                   : "UninstallString is " + UninstallValue("UninstallString"),
+               "the entry starts " + uninstaller)) {
+        return false;
+    }
     for (const std::string& shortcut : ShortcutPaths(InstallFolder())) {
         if (!Check(CheckShortcut(shortcut, launcherProgram), "shortcut " + shortcut)) {
             return false;
