@@ -19,12 +19,11 @@ function(velmora_program name)
   velmora_warnings(${name})
 endfunction()
 
-# velmora_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK name])
+# velmora_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
 # A GoogleTest program; every test runs in a sandbox folder of its own (tests/support/Sandbox.h).
-# Tests labelled "gui" are run by scripts/test under xvfb-run. Tests that share a RESOURCE_LOCK
-# never run at the same time.
+# Tests labelled "gui" are run by scripts/test under xvfb-run.
 function(velmora_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT VELMORA_TESTS)
     return()
   endif()
@@ -44,14 +43,10 @@ function(velmora_test name)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
       "xvfb-run;-a;-s;-screen 0 1920x1080x24")
   endif()
-  set(lock "")
-  if(ARG_RESOURCE_LOCK)
-    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "VELMORA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}" ${lock})
+               ENVIRONMENT "VELMORA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # velmora_web_extension(<name> SOURCES ... [DEPS ...] [OUTPUT_DIRECTORY dir]): a module (<name>.so)

@@ -131,7 +131,7 @@ LRESULT CWQDownloadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC:
             return OnCtlColor(m_hWnd);
         case WM_COMMAND: {
-            const uint32_t id = LOWORD(wParam);
+            const uint32_t id = IsClickCommand(wParam) ? LOWORD(wParam) : 0;
             if (IsButtonCommand(id)) {
                 OnButtonCommand(id);
                 return 0;

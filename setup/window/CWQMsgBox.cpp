@@ -1,6 +1,7 @@
 #include "setup/window/CWQMsgBox.h"
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DisplayHost.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Region.h"
 #include "setup/controls/SkinButtons.h"
@@ -15,8 +16,6 @@ namespace {
 constexpr wchar_t kFace[] = L"微软雅黑";
 constexpr int kButtonRow = 180;
 constexpr Rect kDefaultRect{0, 0, 509, 264};
-// Where a box without a visible owner is centred.
-constexpr Rect kDefaultWorkArea{0, 0, 1920, 1080};
 
 bool IsLinkCommand(uint32_t id) {
     return id >= 10101 && id <= 10121;
@@ -59,7 +58,7 @@ LRESULT CWQMsgBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             PaintBackground(m_hWnd, m_background);
             return 0;
         case WM_COMMAND: {
-            const uint32_t id = LOWORD(wParam);
+            const uint32_t id = IsClickCommand(wParam) ? LOWORD(wParam) : 0;
             if (id == kOkButton) {
                 EndDialog(m_hWnd, IDOK);
                 return 0;
@@ -105,7 +104,7 @@ void CWQMsgBox::CreateWindowRgn() {
 
 void CWQMsgBox::CenterWindow() {
     const bool onOwner = m_owner != nullptr && IsWindowVisible(m_owner) && !IsIconic(m_owner);
-    const Rect area = onOwner ? GetWindowRect(m_owner) : kDefaultWorkArea;
+    const Rect area = onOwner ? GetWindowRect(m_owner) : GetWorkArea();
     const Rect own = GetWindowRect(m_hWnd);
     const Point centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
     const Point topLeft{centre.x - own.Width() / 2, centre.y - own.Height() / 2};

@@ -1,9 +1,9 @@
 // The suite end to end on a private X server, as a user meets it: setup, the launcher's self patch,
 // relaunch, install, patch and game start, and the uninstaller, against nginx; then the same
 // journey against the loopback server with faults: packages corrupted on the first tries, a
-// primary base that answers 404, the server gone during the install, a published package that
-// cannot be unpacked. Each ends in a correct client or the failure the launcher reports; every
-// wait is bounded.
+// primary base that answers 404, the server gone during the install and during the patch, a
+// published package that cannot be unpacked. Each ends in a correct client or the failure the
+// launcher reports; every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,16 +28,6 @@ using velmora::tools::Program;
 
 constexpr const char* kInstallPage = "/TIDEWATCH/PC/InstallVersion/InstallPage_1.0.1";
 
-int CountInLog(const std::string& path, const std::string& text) {
-    std::ifstream log(path);
-    std::string line;
-    int count = 0;
-    while (std::getline(log, line)) {
-        count += line.find(text) != std::string::npos ? 1 : 0;
-    }
-    return count;
-}
-
 class SuiteJourney : public testing::Test {
 protected:
     void SetUp() override {
@@ -59,6 +49,13 @@ protected:
         ASSERT_TRUE(journey_->Prepare()) << journey_->Failure();
     }
 
+    // Points the suite at the hosts, then setup installs and the launcher patches itself.
+    void InstallAndSelfPatch(const std::string& primaryHost, const std::string& backupHost) {
+        ASSERT_TRUE(journey_->PointSuiteAt(primaryHost, backupHost));
+        ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
+        ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    }
+
     // The loopback server on the published site; its host for the suite's settings.
     std::string ServeWithLoopback(int port = 0) {
         server_ = std::make_unique<LoopbackServer>(journey_->SiteFolder());
@@ -66,8 +63,6 @@ protected:
         EXPECT_NE(listening, 0);
         return "127.0.0.1:" + std::to_string(listening);
     }
-
-    std::string LaunchLog() const { return journey_->LauncherFolder() + "/Launch.log"; }
 
     std::unique_ptr<Journey> journey_;
     std::unique_ptr<LoopbackServer> server_;
@@ -78,9 +73,7 @@ TEST_F(SuiteJourney, SetupLauncherGameAndUninstallAgainstNginx) {
     std::string error;
     ASSERT_TRUE(nginx.Start(&error)) << error;
     const std::string host = "127.0.0.1:" + std::to_string(nginx.Port());
-    ASSERT_TRUE(journey_->PointSuiteAt(host, host));
-    ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
-    ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
     ASSERT_TRUE(journey_->StartGame()) << journey_->Failure();
     ASSERT_TRUE(journey_->Uninstall()) << journey_->Failure();
@@ -95,12 +88,10 @@ TEST_F(SuiteJourney, PackageCorruptedOnTheFirstTriesStillInstalls) {
     velmora::test::FaultRule hold;
     hold.stallAfterBytes = 100;
     server_->SetRule("/TIDEWATCH/PC/AutoPatch/AutoPatch_1.0.1_1.0.2/patch_0.zip", hold);
-    ASSERT_TRUE(journey_->PointSuiteAt(host, host));
-    ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
-    ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     ASSERT_TRUE(server_->WaitUntilStalled(120s));
     EXPECT_EQ(journey_->ClientDifference("1.0.1"), "");
-    EXPECT_EQ(CountInLog(LaunchLog(), "DownFile Md5 Warning"), 2);
+    EXPECT_EQ(journey_->LogCount("DownFile Md5 Warning"), 2);
     server_->ClearRules();
     server_->ReleaseStalls();
     ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
@@ -108,9 +99,7 @@ TEST_F(SuiteJourney, PackageCorruptedOnTheFirstTriesStillInstalls) {
 
 TEST_F(SuiteJourney, PrimaryBaseAnswering404FallsBackToTheBackup) {
     const std::string host = ServeWithLoopback();
-    ASSERT_TRUE(journey_->PointSuiteAt(host + "/gone", host));
-    ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
-    ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host + "/gone", host));
     ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
     bool primaryTried = false;
     for (const auto& request : server_->Requests()) {
@@ -124,9 +113,7 @@ TEST_F(SuiteJourney, ServerGoneDuringTheInstallThenBackInstallsOnTheNextStart) {
     velmora::test::FaultRule stall;
     stall.stallAfterBytes = 4096;
     server_->SetRule(std::string(kInstallPage) + "/install_0.zip", stall);
-    ASSERT_TRUE(journey_->PointSuiteAt(host, host));
-    ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
-    ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     ASSERT_TRUE(server_->WaitUntilStalled(120s));
     journey_->Shot(Program::Launcher, "launcher-download-stalled");
     const int port = server_->Port();
@@ -148,6 +135,26 @@ TEST_F(SuiteJourney, ServerGoneDuringTheInstallThenBackInstallsOnTheNextStart) {
     ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
 }
 
+TEST_F(SuiteJourney, ServerGoneDuringThePatchThenBackRepairsTheGameFileByFile) {
+    const std::string host = ServeWithLoopback();
+    velmora::test::FaultRule stall;
+    stall.stallAfterBytes = 100;
+    server_->SetRule("/TIDEWATCH/PC/AutoPatch/AutoPatch_1.0.1_1.0.2/patch_0.zip", stall);
+    ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
+    ASSERT_TRUE(server_->WaitUntilStalled(120s));
+    const int port = server_->Port();
+    server_->Stop();
+
+    // The failed download offers a repair ("Update failed! Repair game?"); by the time the user
+    // answers, the server is back, and the repair fetches the newest version file by file.
+    ASSERT_TRUE(journey_->WaitForLog("LE_GamePatchFail", 120s));
+    ServeWithLoopback(port);
+    ASSERT_TRUE(journey_->AnswerBox(Program::Launcher, true, "launcher-update-failed", 30s))
+        << journey_->Failure();
+    ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
+    EXPECT_GE(journey_->LogCount("LE_GameRepaireSuccess"), 1);
+}
+
 TEST_F(SuiteJourney, UnpackFailureOffersTheAlternativeDownloadMode) {
     // The publisher's install package is broken but listed with its own size and digest, so it
     // downloads intact and then cannot be unpacked.
@@ -165,14 +172,12 @@ TEST_F(SuiteJourney, UnpackFailureOffersTheAlternativeDownloadMode) {
              << velmora::tools::FileMd5(page + "/install_0.zip") << "\r\n";
     }
     const std::string host = ServeWithLoopback();
-    ASSERT_TRUE(journey_->PointSuiteAt(host, host));
-    ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
-    ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     // "The game installation has failed, do you want to use the alternate download mode?"
     ASSERT_TRUE(journey_->AnswerBox(Program::Launcher, true, "launcher-install-failed", 120s))
         << journey_->Failure();
     ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
-    EXPECT_GE(CountInLog(LaunchLog(), "LE_RPInstallSuccess"), 1);
+    EXPECT_GE(journey_->LogCount("LE_RPInstallSuccess"), 1);
 }
 
 }  // namespace

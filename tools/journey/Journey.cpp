@@ -241,7 +241,7 @@ void Journey::Shot(Program program, const std::string& name) {
     for (const ScreenWindow& window : WindowsOf(program)) {
         area = Union(area, window.rect);
     }
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof(number), "%02d", shotCount_ + 1);
     const std::string path = config_.shotsFolder + "/" + number + "-" + name + ".png";
     if (Area(area) > 0 && screen_.Capture(area, path)) {
@@ -298,15 +298,18 @@ bool Journey::AnswerBox(Program program, bool right, const std::string& shotName
            Fail("xdotool could not click");
 }
 
-bool Journey::LogHas(const std::string& text) const {
+int Journey::LogCount(const std::string& text) const {
     std::ifstream in(LauncherFolder() + "/Launch.log", std::ios::binary);
     std::string line;
+    int count = 0;
     while (std::getline(in, line)) {
-        if (line.find(text) != std::string::npos) {
-            return true;
-        }
+        count += line.find(text) != std::string::npos ? 1 : 0;
     }
-    return false;
+    return count;
+}
+
+bool Journey::LogHas(const std::string& text) const {
+    return LogCount(text) > 0;
 }
 
 bool Journey::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) {
@@ -375,6 +378,13 @@ bool Journey::RunSetup() {
                    ? ""
                    : "InstallLocation is \"" + UninstallValue("InstallLocation") + "\"",
                "the entry's install location")) {
+        return false;
+    }
+    const std::string uninstaller = "\"" + LauncherFolder() + "/Uninstall.exe\"";
+    if (!Check(NativePath(UninstallValue("UninstallString")) == uninstaller
+                   ? ""
+                   : "UninstallString is " + UninstallValue("UninstallString"),
+               "the entry starts " + uninstaller)) {
         return false;
     }
     for (const std::string& shortcut : ShortcutPaths(InstallFolder())) {

@@ -55,7 +55,9 @@ public:
     bool Uninstall();
 
     // Pieces for journeys with faults.
-    // Launch.log of the launcher folder holds a line with `text` (now, or within the time-out).
+    // The lines of Launch.log in the launcher folder that hold `text`; whether there is one (now,
+    // or within the time-out).
+    int LogCount(const std::string& text) const;
     bool LogHas(const std::string& text) const;
     bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout);
     bool WaitForWindow(Program program, std::chrono::milliseconds timeout, ScreenWindow* window = nullptr);

@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "tests/setup/support/SetupTestSupport.h"
+#include "tests/support/Sandbox.h"
 
 namespace velmora::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(InstallFileTableTest, OnlyPathsThatStayBelowTheFolderPass) {
     struct Case {
@@ -67,6 +73,26 @@ TEST(InstallFileTableTest, RecordsAreReadWholeAndAPartialTailIsIgnored) {
             EXPECT_EQ(RecordResourceName(records[2]), 190u);  // the low 16 bits name the resource
         }
     }
+}
+
+TEST(InstallFileTableTest, ATablePackedByPythonReadsBack) {
+    // An independent writer of the records: little-endian id, then the path padded to 260 bytes.
+    const fs::path table = SandboxDir() / "table.bin";
+    const std::string command =
+        "python3 -c \"import struct,sys; open(sys.argv[1],'wb').write("
+        "struct.pack('<I260s',189,'Launcher\\\\GameInfo.ini'.encode())+"
+        "struct.pack('<I260s',0x200BE,'Launcher\\\\locales\\\\zh-CN.pak'.encode()))\" " +
+        table.string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string bytes = ReadWholeFile(table);
+    ASSERT_EQ(bytes.size(), 2 * kInstallRecordSize);
+    std::vector<InstallFileRecord> records;
+    ASSERT_TRUE(AppendInstallRecords(bytes.data(), bytes.size(), records));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].resourceId, 189u);
+    EXPECT_EQ(RecordPath(records[0]), "Launcher\\GameInfo.ini");
+    EXPECT_EQ(RecordResourceName(records[1]), 190u);
+    EXPECT_EQ(RecordPath(records[1]), "Launcher\\locales\\zh-CN.pak");
 }
 
 TEST(InstallFileTableTest, EmptyMissingAndHostileTables) {

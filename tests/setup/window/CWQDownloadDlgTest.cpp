@@ -94,6 +94,9 @@ TEST_F(DownloadDlgTest, TheWindowOpensOnTheChoosePageWithItsControlsInPlace) {
     EXPECT_EQ(installer.LabelText(Dlg::kFreeSpaceLabel).back(), GetDriveFreeSpace(folder).back());
     EXPECT_EQ(installer.Dialog().CurrentPage(), 0);
 
+    // Only clicks are commands: another notification from the close button's id ends nothing.
+    plat::SendMessage(window, plat::WM_COMMAND, plat::MAKEWPARAM(Dlg::kCloseButton, plat::STN_DBLCLK), 0);
+    EXPECT_TRUE(plat::IsWindow(window));
     installer.Command(Dlg::kMiniButton);
     EXPECT_TRUE(plat::IsIconic(installer.Window()));
 }
