@@ -2,10 +2,10 @@
 // Helpers for the tests of pages in real browser views: a red window to show them on, and a
 // bounded wait long enough for a browser process to start and draw on a loaded machine.
 #include <chrono>
-#include <thread>
 
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/ui/UiTestWindows.h"
 
 namespace plat::test {
 
@@ -16,15 +16,7 @@ inline constexpr COLORREF kBlue = RGB(0, 0, 255);
 // Pumps the calling thread's messages until `done` or twenty seconds have passed.
 template <typename Condition>
 bool PumpUntilBrowser(Condition done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        RunUntilIdle();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return PumpUntil(done, std::chrono::seconds(20));
 }
 
 // Paints the whole window red; any other message goes to DefWindowProc.

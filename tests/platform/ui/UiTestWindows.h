@@ -48,11 +48,11 @@ public:
     std::vector<Command> commands;
 };
 
-// Pumps the calling thread's messages until `done` or five seconds have passed (for what another
+// Pumps the calling thread's messages until `done` or `limit` has passed (for what another
 // thread, such as the display host's, does meanwhile).
 template <typename Condition>
-bool PumpUntil(Condition done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+bool PumpUntil(Condition done, std::chrono::seconds limit = std::chrono::seconds(5)) {
+    auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         RunUntilIdle();
         if (done()) {
