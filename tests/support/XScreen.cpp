@@ -173,7 +173,25 @@ std::vector<ScreenWindow> MappedTopLevelWindows() {
     return windows;
 }
 
+namespace {
+// Where the pointer is on the screen; false without a display.
+bool PointerAt(int& x, int& y) {
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display)
+        return false;
+    Window root = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    return XQueryPointer(display.get(), DefaultRootWindow(display.get()), &root, &child, &x, &y, &windowX,
+                         &windowY, &buttons) != 0;
+}
+}  // namespace
+
 bool MovePointer(int x, int y) {
+    // "--sync" waits for a motion event, and none comes when the pointer is there already.
+    int nowX = -1, nowY = -1;
+    if (PointerAt(nowX, nowY) && nowX == x && nowY == y)
+        return true;
     return RunXdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
 }
 
