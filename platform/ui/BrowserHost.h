@@ -56,7 +56,7 @@ struct BrowserSettings {
     std::string cacheFolder;      // absolute; the browser's cache and site data
     std::string extensionFolder;  // absolute; web-process extensions (*.so) loaded into every page
     std::string moduleFile;       // absolute; the browser module
-    // Called once, from a thread of the browser's, when the module does not load after all
+    // Called once, on the browser's thread, when the module does not load after all
     // (with the loader's reason); the pages then stay empty windows.
     std::function<void(const std::string& reason)> failed;
 };

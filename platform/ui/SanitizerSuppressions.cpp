@@ -20,7 +20,10 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libatk-bridge-2.0.so\n"
            "leak:libgio-2.0.so\n"
            "leak:libwebkit2gtk-4.1.so\n"
-           "leak:libjavascriptcoregtk-4.1.so\n";
+           "leak:libjavascriptcoregtk-4.1.so\n"
+           // GL state that WebKit's views set up on the display connection (stacks cut short there).
+           "leak:libXext.so\n"
+           "leak:swrast_dri.so\n";
 }
 #endif
 

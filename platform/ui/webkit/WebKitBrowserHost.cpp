@@ -1,12 +1,11 @@
 // The browser's start-up. Loading WebKit holds the dynamic loader's lock, which GTK needs too for
 // its own modules, and making the context and views keeps the GTK thread busy: so nothing of it
-// happens before the window of the first page has been drawn. The module is loaded on a thread of
-// its own then, and the context made on the GTK thread; pages wait in a deferred backend.
+// happens before the window of the first page has been drawn. The module is loaded and the context
+// made on the GTK thread then; pages wait in a deferred backend.
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "platform/base/Files.h"
@@ -54,7 +53,7 @@ bool StartBrowserHost(const BrowserSettings& settings) {
                         host->WhenDrawn(topLevel, [settings, waiting](GtkOverlay*) {
                             static bool loading = false;  // GTK thread only
                             if (!std::exchange(loading, true)) {
-                                std::thread(LoadBackend, settings, waiting).detach();
+                                LoadBackend(settings, waiting);
                             }
                         });
                     }
