@@ -62,6 +62,7 @@ LauncherFolder::LauncherFolder(bool withServer) {
     const fs::path folder = Folder();
     Write(folder / "Launcher.exe", launcher);
     fs::permissions(folder / "Launcher.exe", fs::perms::owner_all, fs::perm_options::add);
+    fs::copy_file(VELMORA_BROWSER_MODULE, folder / "WebKitBrowser.bin");
 
     std::string base = "http://127.0.0.1:1";
     if (withServer) {

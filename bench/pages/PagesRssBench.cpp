@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
     WritePage(dir.Path() / "site/news.html", "News");
     fs::create_directories(dir.Path() / "launcher");
     fs::copy_file(VELMORA_WEBVIEW_MODULE, dir.Path() / "launcher/WQWebviewWindow.so");
+    fs::copy_file(VELMORA_BROWSER_MODULE, dir.Path() / "launcher/WebKitBrowser.bin");
 
     velmora::test::LoopbackServer server(dir.Path() / "site");
     if (server.Start() == 0) {

@@ -10,7 +10,12 @@ void InitCef() {
     settings.userAgent = "launcher";
     settings.cacheFolder = folder + "/cache";
     settings.extensionFolder = folder;
+    settings.moduleFile = folder + "/" + kBrowserModuleName;
+    settings.failed = [](const std::string& reason) {
+        WriteLog("InitCef: the browser did not start (%s); the pages stay empty", reason.c_str());
+    };
     if (!plat::StartBrowserHost(settings)) {
-        WriteLog("InitCef: the browser did not start (no display); the pages stay empty");
+        WriteLog("InitCef: the browser did not start (no display or no %s); the pages stay empty",
+                 kBrowserModuleName);
     }
 }

@@ -4,6 +4,9 @@
 // environment variables). One web context: the user agent "launcher" for every request, cache and
 // site data in "cache" of the current folder (the launcher folder), no sandbox, and the web-process
 // extensions of the current folder (WQWebviewWindow.so, the pages' script bridge) loaded into
-// every page process. It starts the display host when that is not running. Without a display the
-// start fails: that is logged and the window runs with empty page areas.
+// every page process. The browser itself is the module WebKitBrowser.bin of the current folder,
+// loaded meanwhile: the main window does not wait for it. It starts the display host when that is
+// not running. Without a display or the module the start fails: that is logged (also when the
+// module fails to load later) and the window runs with empty page areas.
+inline constexpr const char* kBrowserModuleName = "WebKitBrowser.bin";
 void InitCef();

@@ -49,18 +49,24 @@ bool IsPage(HWND hwnd);
 // "//" authority part after it.
 bool IsPageUrl(const std::string& utf8Url);
 
-// The browser: WebKitGTK 4.1 in the library plat_ui_webkit, on the display host's GTK thread.
+// The browser: WebKitGTK 4.1 on the display host's GTK thread, in a module of its own that only
+// the processes that start it load (plat_ui_webkit_module, WebKitBrowser.bin).
 struct BrowserSettings {
     std::string userAgent;        // the complete user-agent text of every request
     std::string cacheFolder;      // absolute; the browser's cache and site data
     std::string extensionFolder;  // absolute; web-process extensions (*.so) loaded into every page
+    std::string moduleFile;       // absolute; the browser module
+    // Called once, on the browser's thread, when the module does not load after all
+    // (with the loader's reason); the pages then stay empty windows.
+    std::function<void(const std::string& reason)> failed;
 };
-// Starts the display host when it is not running, makes the process's one web context with the
-// settings (no sandbox) and installs it as the browser backend. Accelerated compositing and the
+// Starts the display host when it is not running and installs the browser backend at once; the
+// module loads and makes the process's one web context with the settings (no sandbox) meanwhile,
+// and pages opened before it is ready get their views when it is. Accelerated compositing and the
 // DMA-BUF renderer are switched off unless the environment already chooses
 // (WEBKIT_DISABLE_COMPOSITING_MODE, WEBKIT_DISABLE_DMABUF_RENDERER), so pages draw on any X server;
 // call it before other threads read the environment. Once per process: later calls change nothing
-// and answer as the first did. False, with no backend, when there is no display.
+// and answer as the first did. False, with no backend, when there is no display or no module file.
 bool StartBrowserHost(const BrowserSettings& settings);
 
 }  // namespace plat

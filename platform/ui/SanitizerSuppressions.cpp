@@ -14,7 +14,10 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libdbus-1.so\n"
            "leak:libwebkit2gtk-4.1.so\n"
-           "leak:libjavascriptcoregtk-4.1.so\n";
+           "leak:libjavascriptcoregtk-4.1.so\n"
+           // GL state that WebKit's views set up on the display connection (stacks cut short there).
+           "leak:libXext.so\n"
+           "leak:swrast_dri.so\n";
 }
 #endif
 

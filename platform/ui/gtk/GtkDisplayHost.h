@@ -50,6 +50,10 @@ public:
     // GTK thread only: calls `ready` with the overlay once the top-level window has been shown
     // (at once when it has been); dropped when the window goes before.
     void WhenShown(HWND topLevel, std::function<void(GtkOverlay*)> ready);
+    // GTK thread only: as WhenShown, but only after the window's next frame has gone to the X
+    // server (one is asked for), when GTK is idle: for slow work that must not hold up what the
+    // user sees first (GtkFrameWait.cpp).
+    void WhenDrawn(HWND topLevel, std::function<void(GtkOverlay*)> ready);
     COLORREF ScreenPixel(Point screen) override;
     void ShowTrayIcon(HWND owner, uint32_t id, const Image& icon, const std::wstring& tip) override;
     void RemoveTrayIcon(HWND owner, uint32_t id) override;

@@ -61,7 +61,8 @@ void WebKitBrowserBackend::Open(HWND page, const PagePlacement& placement, const
         views->url = utf8Url;
         pages_[page] = std::move(views);
         if (gtkhost::GtkDisplayHost* host = gtkhost::CurrentGtkHost()) {
-            host->WhenShown(placement.topLevel, [this, page](GtkOverlay* overlay) { Attach(page, overlay); });
+            // Making a view takes a while: the window's frame goes to the screen first.
+            host->WhenDrawn(placement.topLevel, [this, page](GtkOverlay* overlay) { Attach(page, overlay); });
         }
     });
 }

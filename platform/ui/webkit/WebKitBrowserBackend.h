@@ -2,7 +2,7 @@
 // Internal to plat_ui_webkit: the browser backend on WebKitGTK. Every WebKit call happens on the
 // display host's GTK thread; the layer's calls only queue work for it, and what the views report
 // goes back with PostPageEvent. A page's view is placed in the overlay of its top-level window
-// once that window has been shown, and loads from then on.
+// once that window has been shown and drawn, and loads from then on.
 #include <webkit2/webkit2.h>
 
 #include <map>

@@ -1,11 +1,39 @@
-// The process's one web context, made on the GTK thread.
+// The browser's start-up. Loading WebKit holds the dynamic loader's lock, which GTK needs too for
+// its own modules, and making the context and views keeps the GTK thread busy: so nothing of it
+// happens before the window of the first page has been drawn. The module is loaded and the context
+// made on the GTK thread then; pages wait in a deferred backend.
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
+#include "platform/base/Files.h"
 #include "platform/ui/gtk/GtkDisplayHost.h"
-#include "platform/ui/webkit/WebKitBrowserBackend.h"
+#include "platform/ui/webkit/DeferredBrowserBackend.h"
+#include "platform/ui/webkit/WebKitBrowserModule.h"
 
 namespace plat {
+namespace {
+
+void LoadBackend(const BrowserSettings& settings, webkit::DeferredBrowserBackend* deferred) {
+    void* module = dlopen(settings.moduleFile.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto make = module != nullptr
+                    ? reinterpret_cast<webkit::NewBackendFunction>(dlsym(module, webkit::kNewBackendEntry))
+                    : nullptr;
+    if (make == nullptr) {
+        const char* error = dlerror();
+        deferred->Arrive(nullptr);
+        if (settings.failed) {
+            settings.failed(error != nullptr ? error : settings.moduleFile + ": no backend entry");
+        }
+        return;
+    }
+    gtkhost::OnGtkThread(
+        [settings, deferred, make] { deferred->Arrive(std::unique_ptr<BrowserBackend>(make(settings))); });
+}
+
+}  // namespace
 
 bool StartBrowserHost(const BrowserSettings& settings) {
     static std::once_flag once;
@@ -14,27 +42,23 @@ bool StartBrowserHost(const BrowserSettings& settings) {
         // Software drawing: the pages are small, and it works on every X server and driver.
         setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
         setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-        if (!StartDisplayHost() || gtkhost::CurrentGtkHost() == nullptr) {
+        if (!PathExists(settings.moduleFile) || !StartDisplayHost() || gtkhost::CurrentGtkHost() == nullptr) {
             return;
         }
-        auto* backend = gtkhost::OnGtkThreadAndWait<BrowserBackend*>([settings]() -> BrowserBackend* {
-            WebKitWebsiteDataManager* data =
-                webkit_website_data_manager_new("base-cache-directory", settings.cacheFolder.c_str(),
-                                                "base-data-directory", settings.cacheFolder.c_str(), nullptr);
-            WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-            g_object_unref(data);
-            webkit_web_context_set_sandbox_enabled(context, FALSE);
-            if (!settings.extensionFolder.empty()) {
-                webkit_web_context_set_web_extensions_directory(context, settings.extensionFolder.c_str());
-            }
-            WebKitSettings* webSettings = webkit_settings_new();
-            webkit_settings_set_user_agent(webSettings, settings.userAgent.c_str());
-            auto* made = new webkit::WebKitBrowserBackend(context, webSettings);
-            g_object_unref(webSettings);
-            g_object_unref(context);
-            return made;
-        });
-        InstallBrowserBackend(std::unique_ptr<BrowserBackend>(backend));
+        // Installed backends live as long as the process.
+        InstallBrowserBackend(std::make_unique<webkit::DeferredBrowserBackend>(
+            [settings](webkit::DeferredBrowserBackend& deferred, HWND topLevel) {
+                gtkhost::OnGtkThread([settings, waiting = &deferred, topLevel] {
+                    if (gtkhost::GtkDisplayHost* host = gtkhost::CurrentGtkHost()) {
+                        host->WhenDrawn(topLevel, [settings, waiting](GtkOverlay*) {
+                            static bool loading = false;  // GTK thread only
+                            if (!std::exchange(loading, true)) {
+                                LoadBackend(settings, waiting);
+                            }
+                        });
+                    }
+                });
+            }));
         started = true;
     });
     return started;

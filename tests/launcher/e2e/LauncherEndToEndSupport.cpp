@@ -79,6 +79,9 @@ LauncherRun::LauncherRun() {
     WriteFileSet("pub/launcher1", {{"Launcher.exe", launcher}});
     WriteFileSet(LauncherFolder(), {{"Launcher.exe", launcher}});
     fs::permissions(LauncherFolder() / "Launcher.exe", fs::perms::owner_all, fs::perm_options::add);
+    // The browser module the program loads for its pages lies beside it.
+    fs::copy_file(BinaryDir() + "/platform/ui/webkit/WebKitBrowser.bin",
+                  LauncherFolder() / "WebKitBrowser.bin");
     std::string list;
     EXPECT_TRUE(tools::MakeFileListText(fs::absolute("pub/launcher1").string(), "1.0", &list, &error))
         << error;

@@ -34,6 +34,8 @@ protected:
         // The launcher folder is the current folder: the bridge module lies in it.
         std::filesystem::copy_file(VELMORA_WEBVIEW_MODULE,
                                    std::filesystem::current_path() / "WQWebviewWindow.so");
+        std::filesystem::copy_file(VELMORA_BROWSER_MODULE,
+                                   std::filesystem::current_path() / kBrowserModuleName);
         WriteSandboxFile("site/slow.html",
                          "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
                          "<img src=\"slow.png\" style=\"visibility:hidden\"></body></html>");

@@ -30,6 +30,7 @@ protected:
         settings.userAgent = "launcher";
         settings.cacheFolder = (velmora::test::SandboxDir() / "cache").string();
         settings.extensionFolder = VELMORA_TEST_EXTENSION_DIR;
+        settings.moduleFile = VELMORA_BROWSER_MODULE;
         ASSERT_TRUE(StartBrowserHost(settings)) << "no X display";
         pageUrl =
             "file://" + velmora::test::WriteSandboxFile(

@@ -1,0 +1,14 @@
+#pragma once
+// The module that holds the WebKitGTK backend (WebKitBrowser.bin, built from plat_ui_webkit_module),
+// loaded with dlopen by StartBrowserHost in the processes that show pages, so that nothing else
+// pays for loading WebKit. It resolves the layer's functions from the program that loads it.
+#include "platform/ui/BrowserBackend.h"
+
+namespace plat::webkit {
+
+// The module's one entry, looked up by this name: makes the web context with the settings and a
+// backend on it. GTK thread only; never nullptr.
+inline constexpr const char* kNewBackendEntry = "VelmoraNewWebKitBackend";
+using NewBackendFunction = BrowserBackend* (*)(const BrowserSettings& settings);
+
+}  // namespace plat::webkit
