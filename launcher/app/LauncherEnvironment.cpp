@@ -6,6 +6,7 @@
 #include "Procedure/ProcedureManager.h"
 #include "launcher/app/CWQLauncherApp.h"
 #include "launcher/pages/CWQWebClient.h"
+#include "launcher/pages/InitCef.h"
 #include "launcher/window/CWQLauncherDlg.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
@@ -86,9 +87,11 @@ void WarmUpText() {
 }
 
 void RunWindow(CWQLauncherApp& app) {
-    // The text machinery warms up while the display host connects to the display.
+    // The browser first, before any thread of ours (it starts the display host too).
+    InitCef();
+    // Shown on the screen when there is one; without a display everything runs unseen. The text
+    // machinery warms up meanwhile.
     std::thread warmUp(WarmUpText);
-    // Shown on the screen when there is one; without a display everything runs unseen.
     plat::StartDisplayHost();
     warmUp.join();
     CWQLauncherDlg dialog(RealServices(app, app.Environment().commandLine()));

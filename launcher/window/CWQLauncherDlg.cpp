@@ -5,10 +5,11 @@
 #include "platform/base/Resources.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Region.h"
-#include "platform/ui/ShellDialogs.h"
 #include "platform/ui/TrayIcon.h"
 #include "telemetry/BuildSettings.h"
 
@@ -20,13 +21,11 @@ constexpr uint32_t kTrayIconId = 0;
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 
-Image LoadIconResource(uint32_t id) {
-    const Resource* resource = FindResource(id, "ICON");
-    if (resource == nullptr) {
-        return Image::LoadResource(id);
-    }
-    return Image::Decode(LoadResource(resource), SizeofResource(resource));
-}
+constexpr uint32_t kAboutString = 101;
+constexpr uint32_t kAboutCommand = 16;
+constexpr uint32_t kTrayMenu = 4;
+// The size of the picture the window paints when minimised and the tray shows.
+constexpr int kIconSize = 32;
 
 Font LabelFont() {
     Font font;
@@ -44,7 +43,7 @@ Rect PlaceOf(int x, int y, int width, int height) {
 
 CWQLauncherDlg::CWQLauncherDlg(LauncherServices services)
     : m_services(std::move(services)),
-      m_icon(LoadIconResource(kIconResource)),
+      m_icon(LoadIcon(kIconResource)),
       m_background(Image::LoadResource(kBackgroundBitmap)),
       m_labelFont(LabelFont()) {
     if (!m_background.IsNull()) {
@@ -137,6 +136,15 @@ LRESULT CWQLauncherDlg::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 }
 
 bool CWQLauncherDlg::OnInitDialog() {
+    // The about item does nothing; it is there as it always was.
+    std::wstring about;
+    if (LoadString(kAboutString, about) > 0 && !about.empty()) {
+        HMENU systemMenu = GetSystemMenu(m_hWnd, false);
+        AppendMenu(systemMenu, MF_SEPARATOR, 0);
+        AppendMenu(systemMenu, MF_STRING, kAboutCommand, about);
+    }
+    SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
     SetWindowText(m_hWnd, L"Launcher");
     AddTrayIcon();
     const std::function<void(std::wstring, std::wstring)> sendEvent = m_services.sendEvent;
@@ -169,7 +177,7 @@ void CWQLauncherDlg::AddTrayIcon() {
     tray.owner = m_hWnd;
     tray.id = kTrayIconId;
     tray.callbackMessage = WM_TRAY_NOTIFY;
-    tray.icon = m_icon;
+    tray.icon = IconImage(m_icon, kIconSize);
     tray.tip = L"Launcher";
     m_trayIconAdded = plat::AddTrayIcon(tray);
 }
@@ -227,12 +235,13 @@ void CWQLauncherDlg::OnPaint() {
     if (dc == nullptr) {
         return;
     }
+    const Image icon = IconImage(m_icon, kIconSize);
     if (IsIconic(m_hWnd)) {
-        if (!m_icon.IsNull()) {
+        if (!icon.IsNull()) {
             const Rect client = GetClientRect(m_hWnd);
-            const int x = (client.Width() - m_icon.Width() + 1) / 2;
-            const int y = (client.Height() - m_icon.Height() + 1) / 2;
-            dc->BitBlt(x, y, m_icon.Width(), m_icon.Height(), m_icon, 0, 0, SRCCOPY);
+            const int x = (client.Width() - icon.Width() + 1) / 2;
+            const int y = (client.Height() - icon.Height() + 1) / 2;
+            dc->BitBlt(x, y, icon.Width(), icon.Height(), icon, 0, 0, SRCCOPY);
         }
     } else if (!m_background.IsNull()) {
         dc->BitBlt(0, 0, m_background.Width(), m_background.Height(), m_background, 0, 0, SRCCOPY);
@@ -317,11 +326,16 @@ void CWQLauncherDlg::OpenLink(uint16_t command) {
 
 void CWQLauncherDlg::OnTrayNotify(LPARAM mouseMessage) {
     if (mouseMessage == WM_LBUTTONDOWN) {
-        BringWindowToTop(m_hWnd);
+        SetWindowExStyle(m_hWnd, GetWindowExStyle(m_hWnd) | WS_EX_TOPMOST);
         ShowWindow(m_hWnd, IsIconic(m_hWnd) ? SW_RESTORE : SW_SHOW);
     } else if (mouseMessage == WM_RBUTTONDOWN) {
-        // Choosing the item sends its command to the window, which ends the launcher.
-        TrackPopupMenu({MenuItem{kCmdTrayExit, L"退出"}}, GetCursorPos(), m_hWnd);
+        HMENU menu = LoadMenu(kTrayMenu);
+        if (menu == nullptr) {
+            return;
+        }
+        // Its one item sends its command to the window, which ends the launcher.
+        TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, GetCursorPos(), m_hWnd);
+        DestroyMenu(menu);
     }
 }
 

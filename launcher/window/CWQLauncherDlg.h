@@ -21,6 +21,7 @@
 #include "launcher/window/LauncherServices.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Drawing.h"
+#include "platform/ui/Icons.h"
 
 enum LauncherMode : int {
     MODE_SELF_PATCH = 0,
@@ -139,6 +140,9 @@ private:
     void StartProcedure(Procedure procedure);
     void StartPendingProcedure();
     void OnStartRefused(Procedure procedure);
+    // The status text (when given), then the question; OK starts a repair in `mode`, any other
+    // answer ends the launcher.
+    void OfferRepair(const wchar_t* status, const wchar_t* question, LauncherMode mode);
     void AskRepair();
     void OnSelfPatchFailed();
     void OnGamePatchFailed();
@@ -165,7 +169,7 @@ private:
 
     LauncherServices m_services;
     plat::HWND m_hWnd = nullptr;
-    plat::Image m_icon;
+    plat::HICON m_icon = nullptr;
     CProgressCtrlST m_progress;
     CxSkinButton m_closeButton;
     CxSkinButton m_startButton;

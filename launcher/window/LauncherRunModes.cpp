@@ -129,13 +129,20 @@ void CWQLauncherDlg::OnStartRefused(Procedure procedure) {
     }
 }
 
-void CWQLauncherDlg::AskRepair() {
-    if (AskBox(L"Repair game?", kAttention) == 1) {
-        SetMode(MODE_REPAIR);
+void CWQLauncherDlg::OfferRepair(const wchar_t* status, const wchar_t* question, LauncherMode mode) {
+    if (status != nullptr) {
+        SetStatus(status);
+    }
+    if (AskBox(question, kAttention) == 1) {
+        SetMode(mode);
         StartRepair();
     } else {
         CloseWindow();
     }
+}
+
+void CWQLauncherDlg::AskRepair() {
+    OfferRepair(nullptr, L"Repair game?", MODE_REPAIR);
 }
 
 void CWQLauncherDlg::OnSelfPatchFailed() {
@@ -145,24 +152,13 @@ void CWQLauncherDlg::OnSelfPatchFailed() {
 }
 
 void CWQLauncherDlg::OnGamePatchFailed() {
-    SetStatus(L"Failed to check version update!");
-    if (AskBox(L"Update failed! Repair game?", kAttention) == 1) {
-        SetMode(MODE_REPAIR);
-        StartRepair();
-    } else {
-        CloseWindow();
-    }
+    OfferRepair(L"Failed to check version update!", L"Update failed! Repair game?", MODE_REPAIR);
 }
 
 void CWQLauncherDlg::OnInstallFailed() {
-    SetStatus(L"Game installation failed!");
-    if (AskBox(L"The game installation has failed, do you want to use the alternate download mode?",
-               kAttention) == 1) {
-        SetMode(MODE_RP_INSTALL);
-        StartRepair();
-    } else {
-        CloseWindow();
-    }
+    OfferRepair(L"Game installation failed!",
+                L"The game installation has failed, do you want to use the alternate download mode?",
+                MODE_RP_INSTALL);
 }
 
 void CWQLauncherDlg::OnRepairFailed() {

@@ -101,7 +101,13 @@ LauncherRun::LauncherRun() {
 }
 
 LauncherRun::~LauncherRun() {
-    WaitForLauncherEnd(30);
+    // A run that failed may have left a launcher waiting for an answer: end it by its id.
+    const std::string folder = fs::absolute(LauncherFolder()).string();
+    for (const plat::ProcessInfo& process : plat::ListProcesses()) {
+        if (process.exePath == folder + "/Launcher.exe" || process.exePath == folder + "/Launch.bin") {
+            plat::TerminateProcess(process.pid, 1);
+        }
+    }
     server_->Stop();
 }
 

@@ -397,6 +397,9 @@ TEST_F(LauncherDlgTest, TheRestartLineAfterASelfPatch) {
         {L"-runbin -repaire -repaire", "Launch.bin -runbin -repaire -repaire",
          "Launcher.exe -repaire -runbin -repaire -repaire"},
         {L"", "Launch.bin", "Launcher.exe"},
+        // Longer than any fixed buffer: carried whole.
+        {L"-runbin " + std::wstring(600, L'x'), "Launch.bin -runbin " + std::string(600, 'x'),
+         "Launcher.exe -runbin " + std::string(600, 'x')},
     };
     for (const Row& row : rows) {
         dialog.reset();

@@ -5,7 +5,9 @@
 #include "Procedure/ProcedureMessages.h"
 #include "launcher/window/LauncherLayout.h"
 #include "platform/ui/DisplayHost.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Region.h"
 #include "platform/ui/ShellDialogs.h"
 #include "platform/ui/TrayIcon.h"
@@ -81,7 +83,16 @@ TEST_F(LauncherDlgTest, LayoutShapeAndPicture) {
 
 TEST_F(LauncherDlgTest, KeysTrayAndSimpleButtons) {
     Open();
-    // Escape does nothing; a press on the background drags.
+    // The about item of the system menu, the icons of the task bar.
+    plat::HMENU systemMenu = plat::GetSystemMenu(hwnd, false);
+    const int items = plat::GetMenuItemCount(systemMenu);
+    ASSERT_GE(items, 2);
+    EXPECT_EQ(plat::GetMenuItemID(systemMenu, items - 1), 16u);
+    EXPECT_EQ(plat::GetMenuString(systemMenu, items - 1), L"关于 WQLauncher(&A)...");
+    EXPECT_NE(plat::GetWindowIcon(hwnd, plat::ICON_BIG), nullptr);
+    EXPECT_NE(plat::GetWindowIcon(hwnd, plat::ICON_SMALL), nullptr);
+
+    // A press on the background drags.
     EXPECT_EQ(Send(plat::WM_NCHITTEST, 0, plat::MAKELPARAM(700, 50)), plat::HTCAPTION);
     plat::ShowWindow(hwnd, plat::SW_SHOW);
     Send(plat::WM_COMMAND, plat::MAKEWPARAM(CWQLauncherDlg::kCmdMinimize, 0));
@@ -94,6 +105,7 @@ TEST_F(LauncherDlgTest, KeysTrayAndSimpleButtons) {
     ASSERT_TRUE(plat::ClickTrayIcon(hwnd, 0, plat::WM_LBUTTONDOWN));
     plat::RunUntilIdle();
     EXPECT_TRUE(plat::IsWindowVisible(hwnd));
+    EXPECT_NE(plat::GetWindowExStyle(hwnd) & plat::WS_EX_TOPMOST, 0u);
     std::vector<plat::MenuItem> offered;
     plat::SetPopupMenuAnswer([&offered](const std::vector<plat::MenuItem>& items) {
         offered = items;
