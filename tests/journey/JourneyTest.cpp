@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tests/fixtures/server/LoopbackServer.h"
 #include "tools/journey/Journey.h"
 #include "tools/journey/NginxSite.h"
+#include "tools/journey/Waiting.h"
 #include "tools/tree-builder/TreeFiles.h"
 
 namespace {
@@ -75,6 +77,18 @@ TEST_F(SuiteJourney, SetupLauncherGameAndUninstallAgainstNginx) {
     const std::string host = "127.0.0.1:" + std::to_string(nginx.Port());
     ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
+    // The launcher's two pages came from the site, asked for by the launcher's browser.
+    auto served = [](const std::string& text) {
+        std::ifstream log("nginx-state/access.log");
+        const std::string access((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        return access.find(text) != std::string::npos;
+    };
+    for (const char* page : {"launcherbanner", "launchernews"}) {
+        const std::string request =
+            std::string("GET /actv/launcher/") + page + "/index.html?lan=en HTTP/1.1\" 200";
+        EXPECT_TRUE(velmora::tools::WaitUntil(30s, [&] { return served(request); })) << page;
+    }
+    EXPECT_TRUE(served("\"launcher\""));
     ASSERT_TRUE(journey_->StartGame()) << journey_->Failure();
     ASSERT_TRUE(journey_->Uninstall()) << journey_->Failure();
 }
