@@ -29,6 +29,7 @@ using velmora::tools::Journey;
 using velmora::tools::Program;
 
 constexpr const char* kInstallPage = "/TIDEWATCH/PC/InstallVersion/InstallPage_1.0.1";
+constexpr const char* kFirstPatchPackage = "/TIDEWATCH/PC/AutoPatch/AutoPatch_1.0.1_1.0.2/patch_0.zip";
 
 class SuiteJourney : public testing::Test {
 protected:
@@ -56,6 +57,13 @@ protected:
         ASSERT_TRUE(journey_->PointSuiteAt(primaryHost, backupHost));
         ASSERT_TRUE(journey_->RunSetup()) << journey_->Failure();
         ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
+    }
+
+    // The reply for `path` stops after its first bytes until the rules are cleared and released.
+    void HoldAfterFirstBytes(const std::string& path) {
+        velmora::test::FaultRule hold;
+        hold.stallAfterBytes = 100;
+        server_->SetRule(path, hold);
     }
 
     // The loopback server on the published site; its host for the suite's settings.
@@ -99,9 +107,7 @@ TEST_F(SuiteJourney, PackageCorruptedOnTheFirstTriesStillInstalls) {
     corrupt.corruptFirstRequests = 2;
     server_->SetRule(std::string(kInstallPage) + "/install_0.zip", corrupt);
     // The first patch package waits, so that the installed client can be looked at.
-    velmora::test::FaultRule hold;
-    hold.stallAfterBytes = 100;
-    server_->SetRule("/TIDEWATCH/PC/AutoPatch/AutoPatch_1.0.1_1.0.2/patch_0.zip", hold);
+    HoldAfterFirstBytes(kFirstPatchPackage);
     ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     ASSERT_TRUE(server_->WaitUntilStalled(120s));
     EXPECT_EQ(journey_->ClientDifference("1.0.1"), "");
@@ -124,9 +130,7 @@ TEST_F(SuiteJourney, PrimaryBaseAnswering404FallsBackToTheBackup) {
 
 TEST_F(SuiteJourney, ServerGoneDuringTheInstallThenBackInstallsOnTheNextStart) {
     const std::string host = ServeWithLoopback();
-    velmora::test::FaultRule stall;
-    stall.stallAfterBytes = 4096;
-    server_->SetRule(std::string(kInstallPage) + "/install_0.zip", stall);
+    HoldAfterFirstBytes(std::string(kInstallPage) + "/install_0.zip");
     ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     ASSERT_TRUE(server_->WaitUntilStalled(120s));
     journey_->Shot(Program::Launcher, "launcher-download-stalled");
@@ -151,9 +155,7 @@ TEST_F(SuiteJourney, ServerGoneDuringTheInstallThenBackInstallsOnTheNextStart) {
 
 TEST_F(SuiteJourney, ServerGoneDuringThePatchThenBackRepairsTheGameFileByFile) {
     const std::string host = ServeWithLoopback();
-    velmora::test::FaultRule stall;
-    stall.stallAfterBytes = 100;
-    server_->SetRule("/TIDEWATCH/PC/AutoPatch/AutoPatch_1.0.1_1.0.2/patch_0.zip", stall);
+    HoldAfterFirstBytes(kFirstPatchPackage);
     ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     ASSERT_TRUE(server_->WaitUntilStalled(120s));
     const int port = server_->Port();
