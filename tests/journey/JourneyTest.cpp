@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tests/fixtures/server/LoopbackServer.h"
 #include "tools/journey/Journey.h"
 #include "tools/journey/NginxSite.h"
+#include "tools/journey/Waiting.h"
 #include "tools/tree-builder/TreeFiles.h"
 
 namespace {
@@ -27,6 +29,7 @@ using velmora::tools::Journey;
 using velmora::tools::Program;
 
 constexpr const char* kInstallPage = "/TIDEWATCH/PC/InstallVersion/InstallPage_1.0.1";
+constexpr const char* kFirstPatchPackage = "/TIDEWATCH/PC/AutoPatch/AutoPatch_1.0.1_1.0.2/patch_0.zip";
 
 class SuiteJourney : public testing::Test {
 protected:
@@ -56,6 +59,13 @@ protected:
         ASSERT_TRUE(journey_->SelfPatchAndRelaunch()) << journey_->Failure();
     }
 
+    // The reply for `path` stops after its first bytes until the rules are cleared and released.
+    void HoldAfterFirstBytes(const std::string& path) {
+        velmora::test::FaultRule hold;
+        hold.stallAfterBytes = 100;
+        server_->SetRule(path, hold);
+    }
+
     // The loopback server on the published site; its host for the suite's settings.
     std::string ServeWithLoopback(int port = 0) {
         server_ = std::make_unique<LoopbackServer>(journey_->SiteFolder());
@@ -75,6 +85,18 @@ TEST_F(SuiteJourney, SetupLauncherGameAndUninstallAgainstNginx) {
     const std::string host = "127.0.0.1:" + std::to_string(nginx.Port());
     ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
+    // The launcher's two pages came from the site, asked for by the launcher's browser.
+    auto served = [](const std::string& text) {
+        std::ifstream log("nginx-state/access.log");
+        const std::string access((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        return access.find(text) != std::string::npos;
+    };
+    for (const char* page : {"launcherbanner", "launchernews"}) {
+        const std::string request =
+            std::string("GET /actv/launcher/") + page + "/index.html?lan=en HTTP/1.1\" 200";
+        EXPECT_TRUE(velmora::tools::WaitUntil(30s, [&] { return served(request); })) << page;
+    }
+    EXPECT_TRUE(served("\"launcher\""));
     ASSERT_TRUE(journey_->StartGame()) << journey_->Failure();
     ASSERT_TRUE(journey_->Uninstall()) << journey_->Failure();
 }
@@ -85,9 +107,7 @@ TEST_F(SuiteJourney, PackageCorruptedOnTheFirstTriesStillInstalls) {
     corrupt.corruptFirstRequests = 2;
     server_->SetRule(std::string(kInstallPage) + "/install_0.zip", corrupt);
     // The first patch package waits, so that the installed client can be looked at.
-    velmora::test::FaultRule hold;
-    hold.stallAfterBytes = 100;
-    server_->SetRule("/TIDEWATCH/PC/AutoPatch/AutoPatch_1.0.1_1.0.2/patch_0.zip", hold);
+    HoldAfterFirstBytes(kFirstPatchPackage);
     ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     ASSERT_TRUE(server_->WaitUntilStalled(120s));
     EXPECT_EQ(journey_->ClientDifference("1.0.1"), "");
@@ -110,9 +130,7 @@ TEST_F(SuiteJourney, PrimaryBaseAnswering404FallsBackToTheBackup) {
 
 TEST_F(SuiteJourney, ServerGoneDuringTheInstallThenBackInstallsOnTheNextStart) {
     const std::string host = ServeWithLoopback();
-    velmora::test::FaultRule stall;
-    stall.stallAfterBytes = 4096;
-    server_->SetRule(std::string(kInstallPage) + "/install_0.zip", stall);
+    HoldAfterFirstBytes(std::string(kInstallPage) + "/install_0.zip");
     ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     ASSERT_TRUE(server_->WaitUntilStalled(120s));
     journey_->Shot(Program::Launcher, "launcher-download-stalled");
@@ -137,9 +155,7 @@ TEST_F(SuiteJourney, ServerGoneDuringTheInstallThenBackInstallsOnTheNextStart) {
 
 TEST_F(SuiteJourney, ServerGoneDuringThePatchThenBackRepairsTheGameFileByFile) {
     const std::string host = ServeWithLoopback();
-    velmora::test::FaultRule stall;
-    stall.stallAfterBytes = 100;
-    server_->SetRule("/TIDEWATCH/PC/AutoPatch/AutoPatch_1.0.1_1.0.2/patch_0.zip", stall);
+    HoldAfterFirstBytes(kFirstPatchPackage);
     ASSERT_NO_FATAL_FAILURE(InstallAndSelfPatch(host, host));
     ASSERT_TRUE(server_->WaitUntilStalled(120s));
     const int port = server_->Port();
