@@ -36,6 +36,8 @@ int main() {
         fs::create_directories(folder);
         setenv(variable, folder.c_str(), 1);
     }
+    // The installer logs to Launch.log in the current folder.
+    fs::current_path(dir.Path());
     const fs::path archive = dir.Path() / "payload.tar";
     if (RunChild({"tar", "-cf", archive.string(), "-C", SETUP_BENCH_PAYLOAD, "Launcher"}).exitCode != 0) {
         std::fprintf(stderr, "tar -cf failed\n");

@@ -121,11 +121,11 @@ int Differences(const plat::Image& screen, const plat::Image& expected, plat::Po
     return differing;
 }
 
-// Waits up to ten seconds until the screen shows `expected` at `origin`; the screenshot is kept in
-// the test folder when it never does.
+// Waits up to thirty seconds (a loaded machine starts programs slowly) until the screen shows
+// `expected` at `origin`; the screenshot is kept in the test folder when it never does.
 bool ScreenShows(const plat::Image& expected, plat::Point origin, const std::string& name,
                  const plat::Rect& skip = {}, const plat::Image& mask = {}) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int differing = -1;
     while (std::chrono::steady_clock::now() < end) {
         const plat::Image screen = CaptureScreen();
