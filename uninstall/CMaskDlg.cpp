@@ -8,10 +8,7 @@ using namespace plat;
 CMaskDlg::CMaskDlg(DialogTemplate dialog, HWND owner) : m_template(std::move(dialog)), m_owner(owner) {}
 
 CMaskDlg::~CMaskDlg() {
-    if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
-        SetWindowUserData(m_hWnd, nullptr);
-        DestroyWindow(m_hWnd);
-    }
+    ReleaseObjectWindow(m_hWnd);
 }
 
 intptr_t CMaskDlg::DoModal() {

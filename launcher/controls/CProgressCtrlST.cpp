@@ -20,12 +20,7 @@ int FilledLength(int inner, int percentage) {
 }  // namespace
 
 CProgressCtrlST::~CProgressCtrlST() {
-    if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
-        SetWindowUserData(m_hWnd, nullptr);
-        if (GetWindowThreadId(m_hWnd) == CurrentThreadId()) {
-            DestroyWindow(m_hWnd);
-        }
-    }
+    ReleaseObjectWindow(m_hWnd);
 }
 
 bool CProgressCtrlST::Create(HWND parent, uint32_t id, const Rect& rect, uint32_t style) {

@@ -8,13 +8,7 @@
 using namespace plat;
 
 CxSkinButton::~CxSkinButton() {
-    if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
-        // The window must not call back into a destroyed object.
-        SetWindowUserData(m_hWnd, nullptr);
-        if (GetWindowThreadId(m_hWnd) == CurrentThreadId()) {
-            DestroyWindow(m_hWnd);
-        }
-    }
+    ReleaseObjectWindow(m_hWnd);
 }
 
 bool CxSkinButton::Create(HWND parent, uint32_t id, const Rect& rect, uint32_t style) {

@@ -128,6 +128,14 @@ void SetWindowUserData(HWND hwnd, void* userData) {
     }
 }
 
+void ReleaseObjectWindow(HWND hwnd) {
+    if (hwnd == nullptr || !IsWindow(hwnd)) {
+        return;
+    }
+    SetWindowUserData(hwnd, nullptr);
+    DestroyWindow(hwnd);
+}
+
 uint32_t GetWindowThreadId(HWND hwnd) {
     std::lock_guard<std::mutex> guard(Core::Get().mutex);
     WindowRecord* record = Core::Get().Find(hwnd);

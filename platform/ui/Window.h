@@ -54,6 +54,9 @@ bool IsWindow(HWND hwnd);
 void* GetWindowUserData(HWND hwnd);
 void SetWindowUserData(HWND hwnd, void* userData);
 uint32_t GetWindowThreadId(HWND hwnd);
+// For an object that owns a window and is going away: the window stops calling back into the
+// object, and is destroyed when the caller owns it (another thread's window is left to its thread).
+void ReleaseObjectWindow(HWND hwnd);
 // A window by class name and/or title (either may be empty to match any); nullptr when none.
 // Only top-level windows are searched (message-only windows included); class names compare
 // without regard to ASCII case.

@@ -11,12 +11,7 @@
 using namespace plat;
 
 CWQSkinProgressControl::~CWQSkinProgressControl() {
-    if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
-        SetWindowUserData(m_hWnd, nullptr);
-        if (GetWindowThreadId(m_hWnd) == CurrentThreadId()) {
-            DestroyWindow(m_hWnd);
-        }
-    }
+    ReleaseObjectWindow(m_hWnd);
 }
 
 bool CWQSkinProgressControl::Create(HWND parent, uint32_t id, const Rect& rect, uint32_t style) {
