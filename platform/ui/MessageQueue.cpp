@@ -113,6 +113,13 @@ bool TakeLocked(ThreadQueue& queue, Msg& msg, bool remove) {
     return false;
 }
 
+// Tells the core that this thread is spinning, so a sibling hyper-thread gets the pipeline.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // A test clock that does not announce its advances is looked at again this often.
 constexpr auto kClockPoll = std::chrono::milliseconds(10);
 
@@ -143,15 +150,35 @@ void WaitForWork(std::unique_lock<std::mutex>& lock, ThreadQueue& queue, std::ch
     if (!queue.timers.empty()) {
         waiting.emplace();
     }
-    queue.wake.wait_for(lock, limit, [&] {
+    auto arrived = [&] {
         return queue.signals != signals || (listen && Core::Get().ExternalEpoch() != epoch);
-    });
+    };
+    if (!arrived() && !SpinForSignal(lock, queue, signals)) {
+        queue.wake.wait_for(lock, limit, arrived);
+    }
     if (listen) {
         queue.waitingExternal = false;
     }
 }
 
 }  // namespace
+
+bool SpinForSignal(std::unique_lock<std::mutex>& lock, const ThreadQueue& queue, uint64_t seen) {
+    // Long enough to cover a handler's round trip, short enough to cost nothing when idle.
+    constexpr auto kSpin = std::chrono::microseconds(50);
+    constexpr int kLooksPerClockRead = 64;
+    lock.unlock();
+    const auto end = std::chrono::steady_clock::now() + kSpin;
+    bool arrived = false;
+    while (!arrived && std::chrono::steady_clock::now() < end) {
+        for (int look = 0; look < kLooksPerClockRead && !arrived; ++look) {
+            arrived = queue.signals.load(std::memory_order_acquire) != seen;
+            CpuRelax();
+        }
+    }
+    lock.lock();
+    return queue.signals != seen;
+}
 
 bool PeekLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& queue, Msg& msg, bool remove) {
     ServeAllSends(lock, queue);
@@ -207,7 +234,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     core::Wake(*target);
     ClockWaiter waiting;
     while (!record.done) {
-        if (!core::ServeOneSend(lock, self)) {
+        if (!core::ServeOneSend(lock, self) && !core::SpinForSignal(lock, self, self.signals)) {
             self.wake.wait(lock);
         }
     }
@@ -371,8 +398,10 @@ WaitResult WaitPumping(Waitable* const* objects, uint32_t count, uint32_t millis
         }
         queue.waitingExternal = true;
         // After a WM_QUIT only sends matter, but any wake-up just costs one more look.
-        queue.wake.wait_for(lock, remaining,
-                            [&] { return c.ExternalEpoch() != epoch || queue.signals != signals; });
+        auto arrived = [&] { return c.ExternalEpoch() != epoch || queue.signals != signals; };
+        if (!arrived() && !core::SpinForSignal(lock, queue, signals)) {
+            queue.wake.wait_for(lock, remaining, arrived);
+        }
         queue.waitingExternal = false;
     }
     if (quitSeen) {

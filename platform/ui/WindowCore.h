@@ -2,6 +2,7 @@
 // Internal to platform/ui: the process-wide table of windows and the per-thread message queues.
 // One lock guards both; window procedures and observers are always called with it released.
 // Nothing outside platform/ui includes this header.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -41,7 +42,9 @@ struct Timer {
 struct ThreadQueue {
     uint32_t threadId = 0;
     std::condition_variable wake;
-    uint64_t signals = 0;  // counts wake-ups, so a waiter can tell that something arrived
+    // Counts wake-ups, so a waiter can tell that something arrived. Changed only with the lock
+    // held; atomic so that a waiter can spin on it with the lock released.
+    std::atomic<uint64_t> signals = 0;
     std::deque<Msg> posted;
     std::deque<SendRecord*> sends;
     std::vector<Timer> timers;
@@ -138,6 +141,12 @@ inline void Wake(ThreadQueue& queue) {
     ++queue.signals;
     queue.wake.notify_all();
 }
+
+// Before a queue's thread sleeps, it watches `signals` for a short while with the lock released
+// (taken again before returning). A synchronous send is a round trip between two threads, and
+// waking a sleeping thread costs tens of microseconds (more on virtual machines), far more than
+// the exchange itself when both threads stay awake. True when a signal other than `seen` came.
+bool SpinForSignal(std::unique_lock<std::mutex>& lock, const ThreadQueue& queue, uint64_t seen);
 
 // The default handling of WM_SETTEXT: stores the text and repaints.
 bool StoreWindowText(HWND hwnd, const std::wstring& text);
