@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kPasses = 2;
 constexpr int kTriesPerPass = 3;
-constexpr int64_t kMinimumFreeSpace = 2147483648LL;  // 2 GiB
 constexpr uint32_t kSpeedInterval = 1000;
 // How long the shutdown waits for a busy worker before leaving it what it uses.
 constexpr uint32_t kShutdownWait = 3000;

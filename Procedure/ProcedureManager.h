@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Procedure/DownloadLimit.h"
+#include "engine/core/FreeSpace.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Messages.h"
 
@@ -68,9 +69,7 @@ public:
     // time-out. For the test driver and the shutdown.
     bool WaitForWorker(uint32_t milliseconds);
 
-    // Free space to the user on the volume of a path, -1 when unknown. Replaceable so that tests can
-    // make a volume look full; the default asks the platform.
-    using FreeSpaceQuery = std::function<int64_t(const std::string& path)>;
+    // The default asks the platform.
     void SetFreeSpaceQuery(FreeSpaceQuery query);
 
     // The notification window's procedure.

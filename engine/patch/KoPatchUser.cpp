@@ -47,9 +47,13 @@ bool IsReadOnly(const std::string& path) {
 
 }  // namespace
 
-KoPatchUser::KoPatchUser(plat::HWND owner) : m_hOwner(owner) {}
+KoPatchUser::KoPatchUser(plat::HWND owner) : m_hOwner(owner), m_freeSpace(plat::GetFreeDiskSpace) {}
 
 KoPatchUser::~KoPatchUser() = default;
+
+void KoPatchUser::SetFreeSpaceQuery(FreeSpaceQuery query) {
+    m_freeSpace = query ? std::move(query) : FreeSpaceQuery(plat::GetFreeDiskSpace);
+}
 
 void KoPatchUser::SetPatchInfo(std::string patchInfoFile, std::string patchDir) {
     m_strPatchInfoFile = std::move(patchInfoFile);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FreeSpace.h"
 #include "engine/core/PatchInfo.h"
 #include "engine/patch/PatchUserResult.h"
 #include "platform/ui/Messages.h"
@@ -28,6 +29,8 @@ public:
 
     void SetPatchInfo(std::string patchInfoFile, std::string patchDir);
     void SetInstallInfo(std::string installInfoFile, std::string packageDir);
+    // Where decoding asks for the room left on its volume; the default asks the platform.
+    void SetFreeSpaceQuery(FreeSpaceQuery query);
 
     int CheckPatchFile();
     int UpdatePatchFile();
@@ -38,7 +41,8 @@ public:
 
     // The LZMA block container and the chunk tags (LzmaBlockFile.h, ChunkTags.h).
     bool CheckIsLzma(std::string path);
-    // Decodes "TempUpdata\Unzip\" + path in place, through "TempUpdata\Unzip\Temp\" + path.
+    // Decodes "TempUpdata\Unzip\" + path in place, through "TempUpdata\Unzip\Temp\" + path;
+    // stops before a block that would leave less than kMinimumFreeSpace on the volume.
     bool DoUnLzma(std::string path);
     // Copies source to target without the chunk tags; sets m_bUserXdel when a diff tag was seen.
     bool DoAnalysisFile(std::string source, std::string target);
@@ -71,6 +75,8 @@ private:
     // The unzipped entry, unpacked from its LZMA blocks when it has them, copied without its chunk
     // tags to the work folder: the part that new and updated files share.
     bool UnpackEntry(const PatchFileRecord& file, const std::string& unzipped, const std::string& result);
+
+    FreeSpaceQuery m_freeSpace;
 };
 
 // The work folders of the engine, relative to the current folder.

@@ -1,6 +1,7 @@
 // KoPatchUser's unpacking of one package entry: the LZMA block container and the chunk tags.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,9 @@ bool StartsWithTag(const unsigned char* data, size_t size, const char* tag) {
     return size >= kChunkTagSize && std::memcmp(data, tag, kChunkTagSize) == 0;
 }
 
-// Decodes every block of `in` into `out`; false on any malformed block or short write.
-bool DecodeBlocks(FILE* in, int64_t size, FILE* out) {
+// Decodes every block of `in` into `out`; false on any malformed block, on a block that
+// `hasRoom` refuses, or on a short write.
+bool DecodeBlocks(FILE* in, int64_t size, FILE* out, const std::function<bool(size_t)>& hasRoom) {
     std::vector<unsigned char> block;
     for (int64_t offset = 0; offset != size;) {
         unsigned char head[kLzmaBlockHeadSize];
@@ -55,7 +57,7 @@ bool DecodeBlocks(FILE* in, int64_t size, FILE* out) {
             return false;
         }
         offset += parsed.blockSize;
-        if (!WriteAll(out, data, length)) {
+        if (!hasRoom(length) || !WriteAll(out, data, length)) {
             return false;
         }
     }
@@ -97,8 +99,14 @@ bool KoPatchUser::DoUnLzma(std::string path) {
     if (!output) {
         return false;
     }
+    // No description lists an entry's decoded size, and a package of a few hundred kilobytes can
+    // declare gigabytes of blocks: each block must leave the room that a download must leave.
+    auto hasRoom = [&](size_t bytes) {
+        const int64_t free = m_freeSpace(temp);
+        return free < 0 || free - static_cast<int64_t>(bytes) >= kMinimumFreeSpace;
+    };
     int64_t size = GetFileLength(in);
-    bool decoded = size >= 0 && DecodeBlocks(input.get(), size, output.get());
+    bool decoded = size >= 0 && DecodeBlocks(input.get(), size, output.get(), hasRoom);
     input.reset();
     if (std::fclose(output.release()) != 0) {
         decoded = false;

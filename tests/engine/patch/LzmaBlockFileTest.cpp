@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/core/FreeSpace.h"
 #include "engine/patch/KoPatchUser.h"
 #include "engine/patch/LzmaBlockFile.h"
 #include "platform/base/Process.h"
@@ -154,6 +155,37 @@ TEST(DoUnLzma, UnpacksContainersWhoseBlocksEndWithTheMarker) {
     KoPatchUser user(nullptr);
     EXPECT_TRUE(user.DoUnLzma("marked.bin"));
     EXPECT_TRUE(ReadFile(kUnzip + "marked.bin") == content);
+}
+
+TEST(DoUnLzma, StopsBeforeABlockThatWouldEatIntoTheFreeSpaceReserve) {
+    const std::string content = RandomBytes(64000 * 2 + 500, 11);
+    const std::string container = EncodeLzmaBlockFile(content, {.blockSize = 64000, .level = 1});
+    struct Case {
+        int64_t freeSpace;
+        bool decodes;
+    } cases[] = {
+        {kMinimumFreeSpace + 64000, true},  // every block leaves exactly the reserve
+        {kMinimumFreeSpace + 63999, false},
+        {kMinimumFreeSpace, false},
+        {-1, true},  // free space unknown: nothing to check against
+    };
+    for (const Case& c : cases) {
+        WriteFile(kUnzip + "room.bin", container);
+        std::vector<std::string> asked;
+        KoPatchUser user(nullptr);
+        user.SetFreeSpaceQuery([&](const std::string& path) {
+            asked.push_back(path);
+            return c.freeSpace;
+        });
+        EXPECT_EQ(user.DoUnLzma("room.bin"), c.decodes) << c.freeSpace;
+        EXPECT_TRUE(ReadFile(kUnzip + "room.bin") == (c.decodes ? content : container)) << c.freeSpace;
+        ASSERT_FALSE(asked.empty()) << c.freeSpace;
+        EXPECT_EQ(asked.front(), "TempUpdata\\Unzip\\Temp\\room.bin");
+        if (!c.decodes) {
+            // Refused before its first block was written.
+            EXPECT_EQ(std::filesystem::file_size(kUnzip + "Temp/room.bin"), 0u) << c.freeSpace;
+        }
+    }
 }
 
 TEST(DoUnLzma, FailsOnMalformedContainersAndKeepsTheEntry) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/core/FreeSpace.h"
 #include "engine/patch/KoPatchUser.h"
 #include "engine/patch/KoPatcher_xdelta.h"
 #include "engine/patch/PatchMessages.h"
@@ -364,6 +365,41 @@ TEST(UpdatePatchFile, FailsCleanlyWithTheGameFolderUnchanged) {
         EXPECT_FALSE(Exists("TempUpdata")) << c.name;
         EXPECT_FALSE(Exists("evil.bin") || Exists("escape.bin")) << c.name;
     }
+}
+
+TEST(UpdatePatchFile, AnEntryDecodingPastTheFreeSpaceReserveFailsTheStep) {
+    // A few kilobytes of blocks that unpack to 1 MiB of zeros each, with the right MD5: only the
+    // room on the volume can stop it.
+    const std::string zeros(1 << 20, '\0');
+    std::string container;
+    for (int i = 0; i < 16; ++i) {
+        container += EncodeLzmaBlock(zeros);
+    }
+    std::string content;
+    for (int i = 0; i < 16; ++i) {
+        content += zeros;
+    }
+    Game game;
+    WriteGame(game);
+    std::string info =
+        WritePatchStep(kStep, "v1.0", "2.0", {OneFile("bomb.bin", 1, container, Md5Hex(content))});
+    Snapshot before = TakeSnapshot(kGame);
+    // The volume has 3 MiB beyond the reserve and loses what the decode writes.
+    constexpr int64_t kRoom = 3 << 20;
+    int64_t mostWritten = 0;
+    KoPatchUser user(nullptr);
+    user.SetPatchInfo(info, kStep);
+    user.m_strGameDir = kGame;
+    user.SetFreeSpaceQuery([&](const std::string&) {
+        std::error_code error;
+        const auto written = fs::file_size("TempUpdata/Unzip/Temp/bomb.bin", error);
+        mostWritten = std::max(mostWritten, error ? int64_t{0} : static_cast<int64_t>(written));
+        return kMinimumFreeSpace + kRoom - mostWritten;
+    });
+    EXPECT_EQ(user.UpdatePatchFile(), KP_USER_ANALYSIS_ERROR);
+    EXPECT_EQ(mostWritten, kRoom);
+    EXPECT_TRUE(TakeSnapshot(kGame) == before);
+    EXPECT_FALSE(Exists("TempUpdata"));
 }
 
 TEST(UpdatePatchFile, CopyPhaseFailuresStopAtTheFailingFile) {
