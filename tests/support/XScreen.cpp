@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
+
+#include "platform/base/RetryWhileBusy.h"
 
 extern char** environ;
 
@@ -19,6 +22,11 @@ struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+// A busy X server may refuse a new client for a moment.
+Display* OpenDisplay() {
+    return plat::RetryWhileBusy(20, std::chrono::milliseconds(100), [] { return XOpenDisplay(nullptr); });
+}
 
 struct ImageDestroyer {
     void operator()(XImage* image) const { XDestroyImage(image); }
@@ -37,7 +45,7 @@ uint8_t Channel(unsigned long pixel, unsigned long mask) {
 
 // Part of the root window; the null image without a display or outside the screen.
 plat::Image CaptureArea(int x, int y, int width, int height, bool wholeScreen) {
-    DisplayPtr display(XOpenDisplay(nullptr));
+    DisplayPtr display(OpenDisplay());
     if (!display)
         return plat::Image();
     const int screen = DefaultScreen(display.get());
@@ -137,7 +145,7 @@ plat::COLORREF ScreenPixel(int x, int y) {
 
 std::vector<ScreenWindow> MappedTopLevelWindows() {
     std::vector<ScreenWindow> windows;
-    DisplayPtr display(XOpenDisplay(nullptr));
+    DisplayPtr display(OpenDisplay());
     if (!display)
         return windows;
     Window root = DefaultRootWindow(display.get());
@@ -176,7 +184,7 @@ std::vector<ScreenWindow> MappedTopLevelWindows() {
 namespace {
 // Where the pointer is on the screen; false without a display.
 bool PointerAt(int& x, int& y) {
-    DisplayPtr display(XOpenDisplay(nullptr));
+    DisplayPtr display(OpenDisplay());
     if (!display)
         return false;
     Window root = 0, child = 0;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/base/RetryWhileBusy.h"
 #include "platform/ui/Input.h"
 
 namespace plat {
@@ -49,7 +50,10 @@ public:
             std::future<bool> ok = started.get_future();
             std::thread([&started] {
                 gdk_set_allowed_backends("x11");
-                if (!gtk_init_check(nullptr, nullptr)) {
+                // A busy X server may refuse a new client for a moment; a program that gave up
+                // then would run with no windows at all.
+                if (!RetryWhileBusy(20, std::chrono::milliseconds(100),
+                                    [] { return gtk_init_check(nullptr, nullptr); })) {
                     started.set_value(false);
                     return;
                 }
