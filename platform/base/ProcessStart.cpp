@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -98,6 +101,23 @@ void StartReaper(const std::shared_ptr<detail::ChildState>& state) {
         WakeWaiters();
     }).detach();
 }
+// posix_spawn returns once the child has replaced its program, a moment before the kernel has
+// laid out the new program's environment. A list of processes read in that moment would not see
+// what the child was started with (the machine a test runs on), so wait briefly until it shows, or
+// the child has already gone.
+void WaitForEnvironmentInPlace(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    char target[PATH_MAX];
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream environment(proc + "/environ", std::ios::binary);
+        const bool gone = readlink((proc + "/exe").c_str(), target, sizeof target) <= 0;
+        if (gone || !environment || environment.peek() != std::ifstream::traits_type::eof()) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
 }  // namespace
 
 Process::Process(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -157,6 +177,10 @@ std::unique_ptr<Process> detail::Spawn(const std::string& commandLine, const std
     if (result != 0) {
         SetLastError(result == ENOEXEC ? kErrorBadExeFormat : ErrorFromErrno(result));
         return nullptr;
+    }
+
+    if (!environment.empty()) {
+        WaitForEnvironmentInPlace(pid);
     }
 
     auto state = std::make_shared<ChildState>();

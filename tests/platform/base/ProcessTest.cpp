@@ -159,6 +159,22 @@ TEST(Process, ListLeavesOutProgramsOfAnotherMachine) {
     EXPECT_EQ(mine->Wait(20000), kWaitObject0);
 }
 
+// A child is in the list as soon as CreateProcess returns: the list looks at the environment the
+// child was started with, which the kernel lays out only after the new program is in place.
+TEST(Process, AChildIsListedAsSoonAsItStarts) {
+    int missed = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::unique_ptr<Process> child = CreateProcess("/bin/sleep 30", "");
+        ASSERT_NE(child, nullptr);
+        const std::vector<ProcessInfo> processes = ListProcesses();
+        missed += std::none_of(processes.begin(), processes.end(),
+                               [&](const ProcessInfo& p) { return p.pid == child->Pid(); });
+        EXPECT_TRUE(child->Terminate(0));
+        EXPECT_EQ(child->Wait(20000), kWaitObject0);
+    }
+    EXPECT_EQ(missed, 0);
+}
+
 TEST(Process, ListFindsARenamedProgramByItsExecutable) {
     fs::create_directories("client");
     fs::copy_file("/bin/sleep", "client/Velmora.exe");
