@@ -76,6 +76,7 @@ int CurrentProcessId();
 
 // True when a running process has this file as its program (Windows refuses to delete or
 // replace such a file; the layer's DeleteFile and MoveFile give kErrorAccessDenied for it).
+// A file without execute bits is never taken for one.
 bool IsProgramFileRunning(const std::string& path);
 
 }  // namespace plat

@@ -100,7 +100,9 @@ int CurrentProcessId() {
 
 bool IsProgramFileRunning(const std::string& path) {
     struct stat file {};
-    if (stat(ToNativePath(path).c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+    // Only a file with execute bits can have been started; data files skip the look through /proc,
+    // which callers such as the patch engine's copy phase ask about once per file.
+    if (stat(ToNativePath(path).c_str(), &file) != 0 || !S_ISREG(file.st_mode) || (file.st_mode & 0111) == 0)
         return false;
     bool running = false;
     ForEachProcess([&](int, const std::string& exeLink) {
