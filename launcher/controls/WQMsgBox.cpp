@@ -85,17 +85,9 @@ intptr_t WQMsgBox::DoModal() {
     ModalOptions options;
     // Escape never closes the box.
     options.preTranslate = [](Msg& msg) { return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE; };
-    intptr_t result = DialogBox(dialog, m_parent, Dispatch, this, 0, options);
+    intptr_t result = DialogBox(dialog, m_parent, DispatchToOwner<WQMsgBox>, this, 0, options);
     m_hWnd = nullptr;
     return result;
-}
-
-LRESULT WQMsgBox::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<WQMsgBox*>(GetWindowUserData(hwnd));
-    if (self == nullptr) {
-        return DefDialogProc(hwnd, message, wParam, lParam);
-    }
-    return self->WindowProc(hwnd, message, wParam, lParam);
 }
 
 LRESULT WQMsgBox::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

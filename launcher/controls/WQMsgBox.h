@@ -13,6 +13,7 @@
 #include <string>
 
 #include "launcher/controls/CxSkinButton.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Drawing.h"
 
 // Mode 0: Confirm and Cancel.
@@ -46,8 +47,7 @@ public:
     int m_mode = 0;
 
 private:
-    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
-                                  plat::LPARAM lParam);
+    friend plat::LRESULT plat::DispatchToOwner<WQMsgBox>(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
     plat::LRESULT WindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
     bool OnInitDialog();
     void ApplyWindowRegion();

@@ -83,16 +83,8 @@ bool CWQLauncherDlg::Create() {
         dialog.controls.push_back(
             DialogControl{kStaticClass, L"", label.id, Rect{}, WS_CHILD | WS_VISIBLE | ellipsis});
     }
-    m_hWnd = CreateDialog(dialog, nullptr, Dispatch, this);
+    m_hWnd = CreateDialog(dialog, nullptr, DispatchToOwner<CWQLauncherDlg>, this);
     return m_hWnd != nullptr;
-}
-
-LRESULT CWQLauncherDlg::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<CWQLauncherDlg*>(GetWindowUserData(hwnd));
-    if (self == nullptr) {
-        return DefDialogProc(hwnd, message, wParam, lParam);
-    }
-    return self->WindowProc(hwnd, message, wParam, lParam);
 }
 
 LRESULT CWQLauncherDlg::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -20,6 +20,7 @@
 #include "launcher/pages/WebviewMessage.h"
 #include "launcher/window/LauncherServices.h"
 #include "platform/base/Sync.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/Icons.h"
 
@@ -109,8 +110,8 @@ public:
 private:
     enum class Procedure { Patch, Repair, Install };
 
-    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
-                                  plat::LPARAM lParam);
+    friend plat::LRESULT plat::DispatchToOwner<CWQLauncherDlg>(plat::HWND, plat::UINT, plat::WPARAM,
+                                                               plat::LPARAM);
     plat::LRESULT WindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 
     // Layout, painting and the simple buttons.
