@@ -1,61 +1,57 @@
 #include "uninstall/InstallGuard.h"
 
+#include <string>
 #include <vector>
 
-#include "platform/base/Files.h"
-#include "platform/base/FolderTree.h"
+#include "platform/base/SharedFolders.h"
 #include "platform/base/Text.h"
 
 using namespace plat;
 
 namespace {
 
-// The steps of an absolute path; false for a relative path or a "." or ".." step.
-bool AbsoluteSteps(const std::string& path, std::vector<std::string>& steps) {
-    return !path.empty() && (path[0] == '/' || path[0] == '\\') && SplitPathComponents(path, steps);
+constexpr const char* kLauncherFolder = "Launcher";
+constexpr const wchar_t* kLauncherProgram = L"Launcher.exe";
+
+// A registry path in native form: `\` separates, nothing else changes.
+std::string AsWritten(const std::wstring& path) {
+    std::string native = WideToUtf8(path);
+    for (char& c : native) {
+        if (c == '\\')
+            c = '/';
+    }
+    return native;
 }
 
-bool IsPrefix(const std::vector<std::string>& prefix, const std::vector<std::string>& steps) {
-    if (prefix.size() > steps.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (prefix[i] != steps[i])
-            return false;
-    }
-    return true;
+// The steps of an absolute native path; false for a relative path or a "." or ".." step.
+bool AbsoluteSteps(const std::string& path, std::vector<std::string>& steps) {
+    return !path.empty() && path[0] == '/' && SplitPathComponents(path, steps);
 }
 
 bool IsPlainName(const std::wstring& name) {
     return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"/\\") == std::wstring::npos;
 }
 
-std::string Join(const std::vector<std::string>& steps) {
-    std::string path;
-    for (const std::string& step : steps)
-        path += "/" + step;
-    return path;
-}
-
-// The home folder and every folder above it hold more than one installation's files.
-bool HoldsHome(const std::vector<std::string>& steps) {
-    std::vector<std::string> homeSteps;
-    return AbsoluteSteps(GetHomeFolder(), homeSteps) && IsPrefix(steps, homeSteps);
+bool HasInstallerShape(const UninstallEntry& entry, const std::vector<std::string>& folderSteps) {
+    std::vector<std::string> launcherSteps;
+    if (entry.LauncherRun != kLauncherProgram || !AbsoluteSteps(AsWritten(entry.LauncherPath), launcherSteps))
+        return false;
+    std::vector<std::string> expected = folderSteps;
+    expected.push_back(kLauncherFolder);
+    return launcherSteps == expected;
 }
 
 }  // namespace
 
-std::string PlainInstallFolder(const UninstallEntry& entry) {
-    std::vector<std::string> folder;
-    if (!AbsoluteSteps(WideToUtf8(entry.InstallLocation), folder) || folder.size() < 2 || HoldsHome(folder))
-        return std::string();
-    if (!IsPlainName(entry.LinkName) || !IsPlainName(entry.LauncherRun))
-        return std::string();
-    std::vector<std::string> launcherFolder;
-    if (!AbsoluteSteps(WideToUtf8(entry.LauncherPath), launcherFolder) || !IsPrefix(folder, launcherFolder))
-        return std::string();
-    const uint32_t launcher = GetFileAttributes(WideToUtf8(GetLauncherExePath(entry)));
-    if (launcher == kInvalidFileAttributes ||
-        (launcher & (kAttributeDirectory | kAttributeReparsePoint)) != 0)
-        return std::string();
-    return ToNativePath(Join(folder));
+std::unique_ptr<FolderTree> OpenInstallFolder(const UninstallEntry& entry) {
+    const std::string location = AsWritten(entry.InstallLocation);
+    std::vector<std::string> steps;
+    if (!AbsoluteSteps(location, steps) || steps.empty() || !IsPlainName(entry.LinkName) ||
+        !HasInstallerShape(entry, steps))
+        return nullptr;
+    std::unique_ptr<FolderTree> folder = FolderTree::Open(location);
+    if (!folder || IsSharedFolder(*folder) ||
+        !folder->IsPlainFile(std::string(kLauncherFolder) + "/" + WideToUtf8(kLauncherProgram)))
+        return nullptr;
+    return folder;
 }

@@ -8,8 +8,16 @@ using namespace plat;
 namespace {
 constexpr uint32_t kHiddenSystemReadOnly = kAttributeReadOnly | kAttributeHidden | 0x4;
 
+std::string NativeSeparators(std::string path) {
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+    }
+    return path;
+}
+
 std::string Below(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "\\" + name;
+    return folder.empty() ? name : folder + "/" + name;
 }
 }  // namespace
 
@@ -23,6 +31,8 @@ bool CollectFiles(FolderTree& tree, const std::string& folder, std::vector<std::
         if ((entry.attributes & kAttributeDirectory) != 0) {
             folders.push_back(path);
             CollectFiles(tree, path, files, folders);
+        } else if ((entry.attributes & kAttributeReparsePoint) != 0 && tree.IsLinkToFolder(path)) {
+            folders.push_back(path);  // removed as a link, never entered
         } else {
             files.push_back(path);
         }
@@ -40,20 +50,33 @@ bool DeleteRegKeyTree(Hive hive, const std::wstring& keyPath) {
     if (opened != 0)
         return false;
     std::wstring subKey;
+    std::wstring deleted;
     while (key->EnumKey(0, subKey) == 0) {
+        // A damaged store may list a sub-key that is not there to delete, or name the key itself:
+        // the deletion ends there instead of going round without end.
+        if (subKey.empty() || subKey.find(L'\\') != std::wstring::npos || subKey == deleted)
+            return false;
         if (!DeleteRegKeyTree(hive, keyPath + L"\\" + subKey))
             return false;
+        deleted = subKey;
     }
     key.reset();
     return RegDeleteKey(hive, keyPath, kKeyWow64_32Key) == 0;
 }
 
-void DeleteShortcuts(FolderTree& installFolder, const std::wstring& linkName) {
+void DeleteShortcuts(FolderTree& installFolder, const std::wstring& linkName,
+                     const std::wstring& launcherPath) {
     const std::string link = WideToUtf8(linkName) + ".lnk";
+    const std::string launcher = NativeSeparators(WideToUtf8(launcherPath));
     for (SpecialFolder place : {SpecialFolder::Desktop, SpecialFolder::StartMenu}) {
-        const std::string folder = GetSpecialFolder(place);
-        if (!folder.empty())
-            DeleteFile(folder + "\\" + link);
+        const std::string folder = FindSpecialFolder(place);
+        if (folder.empty())
+            continue;
+        // A shortcut of that name that starts anything else is the user's own.
+        const std::string file = ShortcutFileOf(folder + "/" + link);
+        Shortcut shortcut;
+        if (ReadShortcut(file, shortcut) && NativeSeparators(shortcut.target) == launcher)
+            DeleteFile(file);
     }
     // A shortcut is stored as a desktop entry unless a file of the ".lnk" name itself exists.
     if (!installFolder.DeleteFile(link))

@@ -9,19 +9,23 @@
 #include "platform/base/Registry.h"
 
 // Appends everything below `folder` (relative; "" for the install folder): each sub-folder to
-// `folders` and then its own content, before the listing of `folder` goes on; every other entry,
-// a link included (removed as a link, never entered), to `files`. A folder that cannot be listed
-// adds nothing. Always true.
+// `folders` and then its own content, before the listing of `folder` goes on; a link to a folder
+// to `folders` without entering it (it is removed as a link); every other entry, other links
+// included, to `files`. A folder that cannot be listed (a folder of another file system mounted
+// here among them) adds nothing. Always true.
 bool CollectFiles(plat::FolderTree& tree, const std::string& folder, std::vector<std::string>& files,
                   std::vector<std::string>& folders);
 
 // Deletes the key and all its sub-keys, deepest first; true also when the key does not exist,
-// false for an empty path, a key that cannot be opened or a sub-key that cannot be deleted.
+// false for an empty path, a key that cannot be opened, a sub-key that cannot be deleted or one
+// still listed after its deletion (a damaged store).
 bool DeleteRegKeyTree(plat::Hive hive, const std::wstring& keyPath);
 
-// Deletes the shortcut named `linkName` on the desktop, in the start menu and in the install
-// folder; missing ones and failures are ignored.
-void DeleteShortcuts(plat::FolderTree& installFolder, const std::wstring& linkName);
+// Deletes the shortcut named `linkName` in the install folder, and on the desktop and in the start
+// menu when it starts `launcherPath` there; missing ones and failures are ignored. No folder is
+// made.
+void DeleteShortcuts(plat::FolderTree& installFolder, const std::wstring& linkName,
+                     const std::wstring& launcherPath);
 
 // Deletes one file as hard as it can: plainly; then with read-only cleared; then as an open with
 // delete-on-close. False when all three failed.

@@ -23,10 +23,11 @@ std::wstring EntryKeyPath() {
 bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
     PostMessage(window, WM_UNINSTALL_PAGE, 1, 0);
     const UninstallEntry entry = ReadUninstallEntry();
-    // Only an entry that plainly describes an installation of this suite leads to a delete.
-    const std::string installFolder =
-        entry.InstallLocation.empty() || entry.LinkName.empty() ? std::string() : PlainInstallFolder(entry);
-    if (installFolder.empty()) {
+    // Only an entry that plainly describes an installation of this suite leads to a delete, and
+    // the delete works on the very folder that was judged.
+    const std::unique_ptr<FolderTree> tree =
+        entry.InstallLocation.empty() || entry.LinkName.empty() ? nullptr : OpenInstallFolder(entry);
+    if (!tree) {
         showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
         return false;
     }
@@ -34,17 +35,12 @@ bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
         showMessage(LoadUninstallString(IDS_PROGRAM_RUNNING), window);
         return false;
     }
-    const auto tree = FolderTree::Open(installFolder);
-    if (!tree) {
-        showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
-        return false;
-    }
 
     std::vector<std::string> files;
     std::vector<std::string> folders;
     CollectFiles(*tree, "", files, folders);
     DeleteRegKeyTree(Hive::LocalMachine, EntryKeyPath());
-    DeleteShortcuts(*tree, entry.LinkName);
+    DeleteShortcuts(*tree, entry.LinkName, GetLauncherExePath(entry));
 
     const size_t count = files.size();
     PostMessage(window, WM_UNINSTALL_PROGRESS, 0, static_cast<LPARAM>(count));
@@ -55,7 +51,7 @@ bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
     PostMessage(window, WM_UNINSTALL_PROGRESS, 100, 100);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
         tree->RemoveDirectory(*folder);
-    RemoveDirectory(installFolder);
+    tree->RemoveRoot();
     return true;
 }
 

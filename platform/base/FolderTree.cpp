@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/base/LastError.h"
 #include "platform/base/Process.h"
 #include "platform/base/internal/FileAttributesOf.h"
@@ -40,6 +42,30 @@ bool StatEntry(int folderFd, const std::string& name, struct stat& st) {
     return true;
 }
 
+bool SameObject(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The mode of the file that `handle` holds; the handle was opened without following a link, so a
+// link put in the file's place meanwhile is never what changes.
+bool ChangeModeOf(int handle, mode_t mode) {
+    if (fchmod(handle, mode) == 0)
+        return true;
+    if (errno != EBADF)
+        return false;
+    // A handle that only names the file (opened for no access) is changed through its own entry.
+    return chmod(("/proc/self/fd/" + std::to_string(handle)).c_str(), mode) == 0;
+}
+
+// The file itself, held open without following a link: for reading where it may be read, else as a
+// handle that names it.
+int OpenFileEntry(int folderFd, const std::string& name) {
+    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
+    return openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
 bool IsRunningProgramAt(int folderFd, const std::string& name, const struct stat& st) {
     if (!S_ISREG(st.st_mode) || (st.st_mode & 0111) == 0)
         return false;
@@ -50,7 +76,7 @@ bool IsRunningProgramAt(int folderFd, const std::string& name, const struct stat
 bool SplitPathComponents(const std::string& path, std::vector<std::string>& components) {
     std::string current;
     for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+        if (i == path.size() || path[i] == '/') {
             if (current == "." || current == "..")
                 return false;
             if (!current.empty())
@@ -64,20 +90,54 @@ bool SplitPathComponents(const std::string& path, std::vector<std::string>& comp
 }
 
 std::unique_ptr<FolderTree> FolderTree::Open(const std::string& root) {
-    const std::string native = ToNativePath(root);
-    const int fd = open(native.c_str(), kFolderFlags);
-    if (fd < 0) {
-        SetStepError(errno);
+    std::vector<std::string> components;
+    if (root.empty() || !SplitPathComponents(root, components)) {
+        SetLastError(kErrorBadPathname);
         return nullptr;
     }
-    return std::unique_ptr<FolderTree>(new FolderTree(fd));
+    int fd = open(root[0] == '/' ? "/" : ".", kFolderFlags);
+    int parent = -1;
+    for (size_t i = 0; fd >= 0 && i < components.size(); ++i) {
+        const int next = openat(fd, components[i].c_str(), kFolderFlags);
+        const int err = errno;
+        if (parent >= 0)
+            close(parent);
+        parent = fd;
+        fd = next;
+        errno = err;
+    }
+    if (fd < 0) {
+        SetStepError(errno);
+        if (parent >= 0)
+            close(parent);
+        return nullptr;
+    }
+    return std::unique_ptr<FolderTree>(
+        new FolderTree(fd, parent, components.empty() ? std::string() : components.back()));
 }
 
-FolderTree::FolderTree(int rootFd) : rootFd_(rootFd) {}
+FolderTree::FolderTree(int rootFd, int parentFd, std::string rootName)
+    : rootFd_(rootFd), parentFd_(parentFd), rootName_(std::move(rootName)) {
+    struct stat st {};
+    if (fstat(rootFd_, &st) == 0)
+        rootDevice_ = st.st_dev;
+}
+
+int FolderTree::OnRootDevice(int fd) {
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == rootDevice_)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    SetLastError(kErrorPathNotFound);
+    return -1;
+}
 
 FolderTree::~FolderTree() {
     CloseChain(0);
     close(rootFd_);
+    if (parentFd_ >= 0)
+        close(parentFd_);
 }
 
 void FolderTree::CloseChain(size_t keep) {
@@ -104,11 +164,14 @@ int FolderTree::OpenParent(const std::string& path, std::string& leaf) {
     CloseChain(common);
     for (size_t i = common; i < components.size(); ++i) {
         const int from = i == 0 ? rootFd_ : chainFds_.back();
-        const int fd = openat(from, components[i].c_str(), kFolderFlags);
-        if (fd < 0) {
+        const int opened = openat(from, components[i].c_str(), kFolderFlags);
+        if (opened < 0) {
             SetStepError(errno);
             return -1;
         }
+        const int fd = OnRootDevice(opened);
+        if (fd < 0)
+            return -1;
         chainFds_.push_back(fd);
         chainNames_.push_back(components[i]);
     }
@@ -125,11 +188,14 @@ std::optional<std::vector<DirEntry>> FolderTree::List(const std::string& folder)
     const int parent = OpenParent(folder, leaf);
     if (parent < 0)
         return std::nullopt;
-    const int fd = openat(parent, leaf.empty() ? "." : leaf.c_str(), kFolderFlags);
-    if (fd < 0) {
+    const int opened = openat(parent, leaf.empty() ? "." : leaf.c_str(), kFolderFlags);
+    if (opened < 0) {
         SetStepError(errno);
         return std::nullopt;
     }
+    const int fd = OnRootDevice(opened);
+    if (fd < 0)
+        return std::nullopt;
     return detail::ReadFolderEntries(fd);
 }
 
@@ -153,17 +219,25 @@ bool FolderTree::SetAttributes(const std::string& path, uint32_t attributes) {
         return false;
     if (leaf.empty())
         return true;
-    struct stat st {};
-    if (fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int fd = OpenFileEntry(parent, leaf);
+    if (fd < 0) {
+        // A link is refused by the open; it has no read-only mode of its own.
+        if (errno == ELOOP)
+            return true;
         SetLastErrorFromErrno();
         return false;
     }
-    if (!S_ISREG(st.st_mode))
-        return true;  // read-only applies to files only
-    mode_t mode = st.st_mode & 07777;
-    mode = (attributes & kAttributeReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-    if (fchmodat(parent, leaf.c_str(), mode, 0) != 0) {
-        SetLastErrorFromErrno();
+    struct stat st {};
+    bool done = fstat(fd, &st) == 0;
+    if (done && S_ISREG(st.st_mode)) {  // read-only applies to files only
+        mode_t mode = st.st_mode & 07777;
+        mode = (attributes & kAttributeReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+        done = ChangeModeOf(fd, mode);
+    }
+    const int err = errno;
+    close(fd);
+    if (!done) {
+        SetLastError(ErrorFromErrno(err));
         return false;
     }
     return true;
@@ -222,6 +296,55 @@ bool FolderTree::RemoveDirectory(const std::string& path) {
         return false;
     }
     if (unlinkat(parent, leaf.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0) {
+        SetLastError(errno == EEXIST ? kErrorDirNotEmpty : ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+bool FolderTree::IsLinkToFolder(const std::string& path) {
+    std::string leaf;
+    struct stat st {};
+    const int parent = OpenEntry(path, leaf, st);
+    struct stat target {};
+    return parent >= 0 && S_ISLNK(st.st_mode) && fstatat(parent, leaf.c_str(), &target, 0) == 0 &&
+           S_ISDIR(target.st_mode);
+}
+
+bool FolderTree::IsPlainFile(const std::string& path) {
+    std::string leaf;
+    struct stat st {};
+    return OpenEntry(path, leaf, st) >= 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderTree::RootIs(const std::string& nativePath) const {
+    struct stat named {};
+    struct stat root {};
+    return stat(nativePath.c_str(), &named) == 0 && fstat(rootFd_, &root) == 0 && SameObject(named, root);
+}
+
+bool FolderTree::RootIsMountPoint() const {
+    struct statx root {};
+    if (statx(rootFd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &root) == 0 &&
+        (root.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+        (root.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+        return true;
+    // Where the system cannot tell: the folder above lies on another device, or is the folder itself.
+    struct stat own {};
+    struct stat above {};
+    return fstat(rootFd_, &own) != 0 || fstatat(rootFd_, "..", &above, 0) != 0 ||
+           own.st_dev != above.st_dev || own.st_ino == above.st_ino;
+}
+
+bool FolderTree::RemoveRoot() {
+    struct stat named {};
+    struct stat root {};
+    if (parentFd_ < 0 || fstat(rootFd_, &root) != 0 ||
+        fstatat(parentFd_, rootName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameObject(named, root)) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    if (unlinkat(parentFd_, rootName_.c_str(), AT_REMOVEDIR) != 0) {
         SetLastError(errno == EEXIST ? kErrorDirNotEmpty : ErrorFromErrno(errno));
         return false;
     }

@@ -1,11 +1,13 @@
 #pragma once
 // A folder held open, and the entries below it reached from that open folder one component at a
 // time with links refused: a folder that is swapped for a link while a tree is walked or removed
-// is never entered, so nothing outside the tree is listed, changed or deleted. A link met as the
-// last component is an entry of its own (listed as kAttributeReparsePoint, deleted as a link).
-// Paths below the root are relative, with `\` or `/` between exact component names (as listed);
-// "" is the root itself. DeleteFile keeps the layer's refusals (Files.h): a read-only file or a
-// running program file gives kErrorAccessDenied. Failing calls set the last error.
+// is never entered, so nothing outside the tree is listed, changed or deleted. A folder of another
+// file system mounted inside the tree is not entered either. A link met as the last component is
+// an entry of its own (listed as kAttributeReparsePoint, deleted as a link).
+// Paths are native: `/` between exact component names (as listed), so a name may hold a `\`;
+// paths below the root are relative, and "" is the root itself. DeleteFile keeps the layer's
+// refusals (Files.h): a read-only file or a running program file gives kErrorAccessDenied.
+// Failing calls set the last error.
 // One thread at a time; the object keeps the folders of the last path it used open.
 #include <cstdint>
 #include <memory>
@@ -19,13 +21,15 @@ struct stat;
 
 namespace plat {
 
-// The components of a path with `\` or `/` between them (empty ones skipped); false for a "." or
-// ".." step, which could lead out of the folder the path is taken in.
+// The components of a native path (empty ones skipped); false for a "." or ".." step, which could
+// lead out of the folder the path is taken in.
 bool SplitPathComponents(const std::string& path, std::vector<std::string>& components);
 
 class FolderTree {
 public:
-    // Opens the folder; nullptr (and the last error) when it is missing, not a folder, or a link.
+    // Opens the folder one component at a time, from "/" or the current folder, with the names
+    // exactly as written (no letter-case lookup); nullptr (and the last error) when a step is
+    // missing, not a folder, a link, "." or "..".
     [[nodiscard]] static std::unique_ptr<FolderTree> Open(const std::string& root);
     ~FolderTree();
     FolderTree(const FolderTree&) = delete;
@@ -42,9 +46,24 @@ public:
     // where such an open fails (a read-only or running program file, a folder, a link).
     bool DeleteOnClose(const std::string& path);
     bool RemoveDirectory(const std::string& path);  // an empty folder or a link
+    // Whether the entry is a link whose target is a folder (the target is looked at, not entered).
+    bool IsLinkToFolder(const std::string& path);
+    // Whether the entry is a regular file, not a link, reached without links.
+    bool IsPlainFile(const std::string& path);
+
+    // Whether the open root is the folder that `nativePath` names now (links followed): the same
+    // device and inode, whatever either path is spelt like.
+    bool RootIs(const std::string& nativePath) const;
+    // Whether the open root is the top folder of a mounted file system.
+    bool RootIsMountPoint() const;
+    // Removes the emptied root from the folder it was opened in, only while that name still
+    // leads to the very folder that was opened.
+    bool RemoveRoot();
 
 private:
-    explicit FolderTree(int rootFd);
+    FolderTree(int rootFd, int parentFd, std::string rootName);
+    // The folder at `fd` when it lies on the root's file system; else closes it and gives -1.
+    int OnRootDevice(int fd);
     // The open folder that holds the last component of `path`, and that component; -1 (and the
     // last error) when a folder on the way is missing or a link.
     int OpenParent(const std::string& path, std::string& leaf);
@@ -54,6 +73,9 @@ private:
     void CloseChain(size_t keep);
 
     int rootFd_;
+    int parentFd_;  // the folder the root was opened in, -1 for "/"
+    std::string rootName_;
+    uint64_t rootDevice_ = 0;
     std::vector<std::string> chainNames_;  // the folders open below the root, outermost first
     std::vector<int> chainFds_;
 };

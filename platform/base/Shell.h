@@ -20,8 +20,11 @@ enum class SpecialFolder {
     LocalApplicationData,
     StartMenu
 };
-// The folder's path without trailing separator, created when missing; "" when it cannot be.
+// The folder's path without trailing separator, created when missing; "" when it cannot be (the
+// root is never one).
 std::string GetSpecialFolder(SpecialFolder folder);
+// The same folder only when it exists as a folder; "" otherwise. Never creates anything.
+std::string FindSpecialFolder(SpecialFolder folder);
 
 struct Shortcut {
     std::string target;     // program path

@@ -44,7 +44,9 @@ bool MakeFolders(const std::string& folder) {
 }
 }  // namespace
 
-std::string GetSpecialFolder(SpecialFolder which) {
+namespace {
+// Where the folder is, made or not; "" when that cannot be told.
+std::string SpecialFolderPath(SpecialFolder which) {
     std::string folder;
     switch (which) {
         case SpecialFolder::Desktop:
@@ -70,8 +72,25 @@ std::string GetSpecialFolder(SpecialFolder which) {
     }
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
+    // The root is nobody's special folder: a home that cannot be found must not put files there.
+    return folder == "/" ? std::string() : folder;
+}
+}  // namespace
+
+std::string GetSpecialFolder(SpecialFolder which) {
+    const std::string folder = SpecialFolderPath(which);
     if (folder.empty() || !MakeFolders(folder)) {
         SetLastErrorFromErrno();
+        return std::string();
+    }
+    return folder;
+}
+
+std::string FindSpecialFolder(SpecialFolder which) {
+    const std::string folder = SpecialFolderPath(which);
+    struct stat st {};
+    if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        SetLastError(kErrorPathNotFound);
         return std::string();
     }
     return folder;

@@ -1,14 +1,17 @@
-// Shortcuts as freedesktop desktop entries. The Exec line is built for desktops to run; the exact
-// fields given are kept in X-Velmora-* keys so that reading a shortcut back returns them unchanged.
+// Shortcuts as freedesktop desktop entries, written and read with GLib's key files. The Exec line is
+// built for desktops to run; the exact fields given are kept in X-Velmora-* keys so that reading a
+// shortcut back returns them unchanged. An entry this layer did not write is read from its Exec
+// line, split by GLib's shell rules.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <glib.h>
+
+#include <memory>
+#include <vector>
 
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
@@ -20,42 +23,12 @@
 namespace plat {
 
 namespace {
-const char* const kGroup = "[Desktop Entry]";
+const char* const kGroup = "Desktop Entry";
 
-// The string escapes of desktop entry values.
-std::string EscapeValue(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == ' ' && i == 0) {
-            out += "\\s";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string UnescapeValue(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        char c = text[++i];
-        out += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
-    }
-    return out;
-}
+struct KeyFileDeleter {
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileDeleter>;
 
 // One Exec argument: always quoted, with the characters the Exec rules reserve escaped.
 std::string ExecArgument(const std::string& argument) {
@@ -84,53 +57,47 @@ std::string BaseName(const std::string& file) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::map<std::string, std::string> ReadEntry(const std::string& native) {
-    std::map<std::string, std::string> fields;
-    std::ifstream in(native);
-    std::string line;
-    bool inGroup = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[') {
-            inGroup = line == kGroup;
-            continue;
-        }
-        size_t equals = line.find('=');
-        if (!inGroup || equals == std::string::npos || line[0] == '#')
-            continue;
-        fields.emplace(line.substr(0, equals), UnescapeValue(line.substr(equals + 1)));
-    }
-    return fields;
+void SetText(GKeyFile* file, const char* key, const std::string& value) {
+    g_key_file_set_string(file, kGroup, key, value.c_str());
 }
 
-// The Exec line's arguments by its quoting rules (for entries this layer did not write).
-std::vector<std::string> SplitExec(const std::string& exec) {
-    std::vector<std::string> arguments;
-    std::string current;
-    bool quoted = false, any = false;
-    for (size_t i = 0; i < exec.size(); ++i) {
-        char c = exec[i];
-        if (quoted && c == '\\' && i + 1 < exec.size()) {
-            current += exec[++i];
-        } else if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if (c == ' ' && !quoted) {
-            if (any || !current.empty())
-                arguments.push_back(current);
-            current.clear();
-            any = false;
-        } else if (c == '%' && i + 1 < exec.size()) {
-            if (exec[++i] == '%')
-                current += '%';  // field codes such as %u are dropped
-        } else {
-            current += c;
+// The key's value, unescaped; "" when it is missing.
+std::string GetText(GKeyFile* file, const char* key) {
+    gchar* value = g_key_file_get_string(file, kGroup, key, nullptr);
+    std::string text = value != nullptr ? value : "";
+    g_free(value);
+    return text;
+}
+
+// An argument with its field codes taken out: "%%" is a percent sign, the others (%u, %f, ...)
+// stand for what a desktop passes and are dropped.
+std::string WithoutFieldCodes(const std::string& argument) {
+    std::string out;
+    for (size_t i = 0; i < argument.size(); ++i) {
+        if (argument[i] != '%' || i + 1 == argument.size()) {
+            out += argument[i];
+        } else if (argument[++i] == '%') {
+            out += '%';
         }
     }
-    if (any || !current.empty())
-        arguments.push_back(current);
-    return arguments;
+    return out;
+}
+
+// The Exec line's arguments by its quoting rules (for entries this layer did not write); false
+// when the line cannot be split.
+bool SplitExec(const std::string& exec, std::vector<std::string>& arguments) {
+    gint count = 0;
+    gchar** parts = nullptr;
+    if (!g_shell_parse_argv(exec.c_str(), &count, &parts, nullptr))
+        return false;
+    for (gint i = 0; i < count; ++i) {
+        const std::string argument = parts[i];
+        const std::string plain = WithoutFieldCodes(argument);
+        if (!plain.empty() || argument.empty())
+            arguments.push_back(plain);
+    }
+    g_strfreev(parts);
+    return true;
 }
 }  // namespace
 
@@ -147,24 +114,26 @@ bool CreateShortcut(const std::string& path, const Shortcut& shortcut) {
         SetLastError(kErrorAccessDenied);
         return false;
     }
-    std::ostringstream entry;
-    entry << kGroup << "\n"
-          << "Type=Application\n"
-          << "Version=1.0\n"
-          << "Name=" << EscapeValue(BaseName(native)) << "\n";
+    const KeyFilePtr entry(g_key_file_new());
+    SetText(entry.get(), "Type", "Application");
+    SetText(entry.get(), "Version", "1.0");
+    SetText(entry.get(), "Name", BaseName(native));
     if (!shortcut.description.empty())
-        entry << "Comment=" << EscapeValue(shortcut.description) << "\n";
-    entry << "Exec=" << EscapeValue(ExecLine(shortcut)) << "\n";
+        SetText(entry.get(), "Comment", shortcut.description);
+    SetText(entry.get(), "Exec", ExecLine(shortcut));
     if (!shortcut.workingFolder.empty())
-        entry << "Path=" << EscapeValue(ToNativePath(shortcut.workingFolder)) << "\n";
+        SetText(entry.get(), "Path", ToNativePath(shortcut.workingFolder));
     if (!shortcut.iconPath.empty())
-        entry << "Icon=" << EscapeValue(ToNativePath(shortcut.iconPath)) << "\n";
-    entry << "Terminal=false\n"
-          << "X-Velmora-Target=" << EscapeValue(shortcut.target) << "\n"
-          << "X-Velmora-Arguments=" << EscapeValue(shortcut.arguments) << "\n"
-          << "X-Velmora-WorkingFolder=" << EscapeValue(shortcut.workingFolder) << "\n"
-          << "X-Velmora-Icon=" << EscapeValue(shortcut.iconPath) << "\n";
-    const std::string text = entry.str();
+        SetText(entry.get(), "Icon", ToNativePath(shortcut.iconPath));
+    g_key_file_set_boolean(entry.get(), kGroup, "Terminal", FALSE);
+    SetText(entry.get(), "X-Velmora-Target", shortcut.target);
+    SetText(entry.get(), "X-Velmora-Arguments", shortcut.arguments);
+    SetText(entry.get(), "X-Velmora-WorkingFolder", shortcut.workingFolder);
+    SetText(entry.get(), "X-Velmora-Icon", shortcut.iconPath);
+    gsize length = 0;
+    gchar* data = g_key_file_to_data(entry.get(), &length, nullptr);
+    const std::string text(data, length);
+    g_free(data);
 
     std::string temporary = native + ".velmora-XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
@@ -188,30 +157,34 @@ bool ReadShortcut(const std::string& path, Shortcut& shortcut) {
     struct stat st {};
     if (!detail::StatPath(native, &st))
         return false;
-    std::map<std::string, std::string> fields = ReadEntry(native);
-    auto exec = fields.find("Exec");
-    if (exec == fields.end()) {
+    const KeyFilePtr entry(g_key_file_new());
+    if (!g_key_file_load_from_file(entry.get(), native.c_str(), G_KEY_FILE_NONE, nullptr) ||
+        !g_key_file_has_key(entry.get(), kGroup, "Exec", nullptr)) {
         SetLastError(kErrorInvalidParameter);
         return false;
     }
     shortcut = Shortcut{};
-    shortcut.description = fields["Comment"];
-    if (fields.count("X-Velmora-Target")) {
-        shortcut.target = fields["X-Velmora-Target"];
-        shortcut.arguments = fields["X-Velmora-Arguments"];
-        shortcut.workingFolder = fields["X-Velmora-WorkingFolder"];
-        shortcut.iconPath = fields["X-Velmora-Icon"];
+    shortcut.description = GetText(entry.get(), "Comment");
+    if (g_key_file_has_key(entry.get(), kGroup, "X-Velmora-Target", nullptr)) {
+        shortcut.target = GetText(entry.get(), "X-Velmora-Target");
+        shortcut.arguments = GetText(entry.get(), "X-Velmora-Arguments");
+        shortcut.workingFolder = GetText(entry.get(), "X-Velmora-WorkingFolder");
+        shortcut.iconPath = GetText(entry.get(), "X-Velmora-Icon");
         return true;
     }
-    std::vector<std::string> arguments = SplitExec(exec->second);
+    std::vector<std::string> arguments;
+    if (!SplitExec(GetText(entry.get(), "Exec"), arguments)) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
     if (!arguments.empty()) {
         shortcut.target = arguments[0];
         arguments.erase(arguments.begin());
         for (size_t i = 0; i < arguments.size(); ++i)
             shortcut.arguments += (i ? " " : "") + QuoteArgument(arguments[i]);
     }
-    shortcut.workingFolder = fields["Path"];
-    shortcut.iconPath = fields["Icon"];
+    shortcut.workingFolder = GetText(entry.get(), "Path");
+    shortcut.iconPath = GetText(entry.get(), "Icon");
     return true;
 }
 

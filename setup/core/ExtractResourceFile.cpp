@@ -1,15 +1,22 @@
 #include "setup/core/ExtractResourceFile.h"
 
+#include <errno.h>
+
 #include <cstdio>
 
 #include "platform/base/Files.h"
+#include "platform/base/LastError.h"
+#include "platform/base/Process.h"
 #include "platform/base/Text.h"
 #include "setup/core/InstallEvents.h"
 #include "setup/core/InstallFolders.h"
 
 namespace {
 
-constexpr const char* kPartSuffix = ".setup-part";
+// The new file is the process's own: two installers at once never write the same one.
+std::string PartPathOf(const std::string& target) {
+    return target + ".setup-part-" + std::to_string(plat::CurrentProcessId());
+}
 
 // Writes all bytes to a new file at `path` (never through an existing entry of that name).
 // 1 when it could not be opened, 2 when a write or the close failed (the file is removed), 0 done.
@@ -23,7 +30,9 @@ int WriteNewFile(const std::string& path, const void* data, size_t size) {
     const bool flushed = std::fflush(file) == 0;
     const bool closed = std::fclose(file) == 0;
     if (!written || !flushed || !closed) {
+        const int err = errno;
         plat::DeleteFile(path);
+        plat::SetLastError(plat::ErrorFromErrno(err));
         return 2;
     }
     return 0;
@@ -39,11 +48,12 @@ bool ExtractResourceFile(const std::wstring& target, uint32_t resourceId, const 
     }
     const plat::Resource* resource = find(resourceId, resourceType);
     if (resource == nullptr) {
+        plat::SetLastError(plat::kErrorResourceNameNotFound);
         SendInstallFail(kFailFindResource);
         return false;
     }
     const std::string targetPath = plat::WideToUtf8(target);
-    const std::string partPath = targetPath + kPartSuffix;
+    const std::string partPath = PartPathOf(targetPath);
     const int written = WriteNewFile(partPath, plat::LoadResource(resource), plat::SizeofResource(resource));
     if (written == 1) {
         SendInstallFail(kFailReadResource);
@@ -53,7 +63,9 @@ bool ExtractResourceFile(const std::wstring& target, uint32_t resourceId, const 
         return false;
     }
     if (!plat::MoveFile(partPath, targetPath, true)) {
+        const uint32_t error = plat::GetLastError();
         plat::DeleteFile(partPath);
+        plat::SetLastError(error);
         SendInstallFail(kFailReadResource);
         return false;
     }

@@ -13,8 +13,11 @@ std::wstring LinkFileName() {
     return std::wstring(kGameDisplayName) + L".lnk";
 }
 
+// "" when the folder can be neither found nor made: the shortcut is then skipped, never put at
+// the top of the file system.
 std::wstring ShortcutIn(plat::SpecialFolder folder) {
-    return JoinInstallPath(plat::Utf8ToWide(plat::GetSpecialFolder(folder)), LinkFileName());
+    const std::string place = plat::GetSpecialFolder(folder);
+    return place.empty() ? std::wstring() : JoinInstallPath(plat::Utf8ToWide(place), LinkFileName());
 }
 
 // Whether anything (a file, a folder, a link, even a dangling one) has the shortcut's name.
@@ -63,7 +66,7 @@ void CreateShortcuts(const std::wstring& installFolder) {
     const std::wstring target = LauncherPathOf(installFolder);
     for (const std::wstring& link :
          {DesktopShortcutPath(), FolderShortcutPath(installFolder), StartMenuShortcutPath()}) {
-        if (!ShortcutExists(link)) {
+        if (!link.empty() && !ShortcutExists(link)) {
             CreateShortcut(launcherFolder, target, link, kGameDisplayName);
         }
     }

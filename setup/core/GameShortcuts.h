@@ -5,13 +5,15 @@
 #include <string>
 
 // The shortcut file paths ("<folder>/Velmora.lnk") for install folder F: desktop, install folder
-// and applications menu, in the order they are made.
+// and applications menu, in the order they are made; "" for a desktop or menu folder that can be
+// neither found nor made.
 std::wstring DesktopShortcutPath();
 std::wstring FolderShortcutPath(const std::wstring& installFolder);
 std::wstring StartMenuShortcutPath();
 
-// Makes each of the three that does not exist yet; an existing file or link of that name stays
-// as it is, whatever it points to. Results are not reported.
+// Makes each of the three that does not exist yet, skipping one whose folder is missing; an
+// existing file or link of that name stays as it is, whatever it points to. Results are not
+// reported.
 void CreateShortcuts(const std::wstring& installFolder);
 
 // Writes one shortcut at `linkPath`, only when nothing of that name exists at the moment it is put

@@ -13,5 +13,6 @@ inline constexpr const wchar_t* kFailFindResource = L"find resource";
 inline constexpr const wchar_t* kFailReadResource = L"read resource";
 inline constexpr const wchar_t* kFailWriteFile = L"write file";
 
-// "LE_PC_InstallFail" with the detail.
+// "LE_PC_InstallFail" with the detail; the calling thread's last error stays as it was, so the
+// failure can still be told to the user.
 void SendInstallFail(const std::wstring& detail);

@@ -1,6 +1,11 @@
 #include "setup/core/InstallFolders.h"
 
+#include <memory>
+#include <vector>
+
 #include "platform/base/Files.h"
+#include "platform/base/FolderTree.h"
+#include "platform/base/SharedFolders.h"
 #include "platform/base/Text.h"
 
 namespace {
@@ -87,6 +92,45 @@ bool CreateDirectoryChain(const std::wstring& folder) {
         made = plat::IsDirectory(prefix) || plat::CreateDirectory(prefix);
     }
     return made;
+}
+
+std::wstring InstallFolderProblem(const std::wstring& installFolder) {
+    if (installFolder.find_first_of(L"\"\\") != std::wstring::npos) {
+        return L"The installation path may not contain \" or \\.";
+    }
+    const std::string folder = plat::WideToUtf8(installFolder);
+    std::vector<std::string> steps;
+    if (folder.empty() || folder[0] != '/' || !plat::SplitPathComponents(folder, steps)) {
+        return L"The installation path must be a full path without . or .. steps.";
+    }
+    constexpr const wchar_t* kShared =
+        L"The installation path may not be the top folder, a folder directly in it, your home folder or a "
+        L"folder above it.";
+    if (steps.size() < 2) {
+        return kShared;
+    }
+    // The part that exists must be reached exactly as written, as the uninstaller will reach it.
+    std::string prefix;
+    std::unique_ptr<plat::FolderTree> opened;
+    for (const std::string& step : steps) {
+        prefix += "/" + step;
+        opened = plat::FolderTree::Open(prefix);
+        if (opened) {
+            continue;
+        }
+        const uint32_t attributes = plat::GetFileAttributes(prefix);
+        if (attributes == plat::kInvalidFileAttributes) {
+            return L"";  // the rest is made by the install
+        }
+        if ((attributes & plat::kAttributeReparsePoint) != 0) {
+            return L"The installation path may not lead through a link.";
+        }
+        if (plat::ToNativePath(prefix) != prefix) {
+            return L"A folder of the installation path exists in another letter case.";
+        }
+        return L"The installation path names a file, not a folder.";
+    }
+    return plat::IsSharedFolder(*opened) ? kShared : L"";
 }
 
 bool LeadsThroughLink(const std::wstring& installFolder, const std::wstring& relativePath) {

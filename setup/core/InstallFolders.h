@@ -28,6 +28,13 @@ bool MakeFolderForPath(const std::wstring& path, bool cutFilePart);
 // or was made.
 bool CreateDirectoryChain(const std::wstring& folder);
 
+// Why the installer may not use `installFolder`, as the user is told; "" when it may. Refused: a
+// path holding `"` or `\` (a command line or a Windows path would split it), a relative one, one
+// with "." or ".." steps, one that leads through a link or to a folder of another letter case, and
+// every folder the uninstaller would refuse to remove: "/", a folder directly below it, the home
+// folder or one of its ancestors (judged on the folder itself where it exists).
+std::wstring InstallFolderProblem(const std::wstring& installFolder);
+
 // True when a folder on the way from `installFolder` to the file `relativePath` (the install
 // folder itself not counted) exists as a symbolic link: writing there would leave the folder.
 bool LeadsThroughLink(const std::wstring& installFolder, const std::wstring& relativePath);

@@ -3,7 +3,7 @@
 // percentage to the window before each file, and after the last one sends the success event,
 // writes the uninstall entry, creates the shortcuts, starts the launcher and asks the window to
 // end. A failure stops it at that file (earlier files stay) with the failure events and nothing
-// of the final steps; the window stays open.
+// of the final steps; the window stays open and is told by WM_INSTALL_FAILED.
 //
 // The worker runs on a thread of its own. It reaches the window only by the synchronous
 // WM_INSTALL_PROGRESS and by posting the end request; it reads the job's folder and records,
@@ -19,6 +19,9 @@
 
 // Sent by the worker to the window: wParam the percentage 0 to 100, lParam 0.
 inline constexpr plat::UINT WM_INSTALL_PROGRESS = 20000;
+// Posted by the worker to the window when the install stopped at a failure (wParam and lParam 0);
+// the job's `failure` then tells the user what happened.
+inline constexpr plat::UINT WM_INSTALL_FAILED = 20001;
 
 struct InstallJob {
     plat::HWND window = nullptr;  // gets WM_INSTALL_PROGRESS, and WM_COMMAND IDCANCEL at the end
@@ -26,6 +29,7 @@ struct InstallJob {
     std::vector<InstallFileRecord> records;  // filled by the worker from the table
     ResourceFinder find = plat::FindResource;
     std::atomic<bool> ending{false};
+    std::wstring failure;  // set before WM_INSTALL_FAILED: the file and the reason
 };
 
 // 1 after a complete install, 0 after a failure or when the window ended first.

@@ -1,7 +1,9 @@
 // setup: installs the launcher folder it carries, registers it and starts the launcher.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "engine/core/CurlGlobal.h"
 #include "platform/base/Process.h"
 #include "platform/ui/DisplayHost.h"
 #include "setup/window/CWQDownloadApp.h"
@@ -15,10 +17,15 @@ constexpr uint32_t kEventWaitMilliseconds = 3000;
 
 int main(int argc, char** argv) {
     plat::InitProcess(argc, argv);
+    // libcurl is set up once, before any thread that sends an event starts.
+    auto curl = std::make_unique<CurlGlobal>();
     CWQDownloadApp app;
     app.InitInstance();
-    // Events still on their way (the success event above all) get a moment before the process ends.
-    WaitForBiEvents(kEventWaitMilliseconds);
+    // Events still on their way (the success event above all) get a moment before the process ends;
+    // libcurl is cleaned up only once none is left.
+    if (WaitForBiEvents(kEventWaitMilliseconds)) {
+        curl.reset();
+    }
     plat::StopDisplayHost();
     std::fflush(stdout);
     std::quick_exit(0);

@@ -145,6 +145,9 @@ LRESULT CWQDownloadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_INSTALL_PROGRESS:
             OnInstallProgress(wParam);
             break;
+        case WM_INSTALL_FAILED:
+            OnInstallFailed();
+            return 0;
         case WM_NCDESTROY: {
             const LRESULT result = DefDialogProc(m_hWnd, message, wParam, lParam);
             m_hWnd = nullptr;
@@ -274,9 +277,7 @@ void CWQDownloadDlg::ShowPage(int page) {
     for (uint32_t id : kInstallPageControls) {
         ShowWindow(GetDlgItem(m_hWnd, id), installShow);
     }
-    if (page != 0) {
-        m_background = Image::LoadResource(kInstallPageBitmap);
-    }
+    m_background = Image::LoadResource(page == 0 ? kChoosePageBitmap : kInstallPageBitmap);
     InvalidateRect(m_hWnd, nullptr);
 }
 
@@ -289,6 +290,11 @@ void CWQDownloadDlg::OnInstallProgress(WPARAM percentage) {
 void CWQDownloadDlg::SelectInstallDir() {
     std::wstring chosen;
     if (!BrowseForFolder(m_hWnd, chosen) || chosen.empty()) {
+        return;
+    }
+    // A folder the installer may not use counts as no choice at all (judged before the join
+    // turns a `\` of the name into a separator).
+    if (!InstallFolderProblem(chosen + kPathSeparator + kGameFolderName).empty()) {
         return;
     }
     const std::wstring folder = InstallFolderFor(chosen);
@@ -311,13 +317,31 @@ void CWQDownloadDlg::StartInstall() {
         return;
     }
     if (m_worker) {
-        return;  // one install per run
+        return;  // one install at a time
+    }
+    const CWQSkinText* folder = LabelById(kFolderLabel);
+    const std::wstring installFolder = folder != nullptr ? folder->GetText() : DefaultInstallFolder();
+    const std::wstring problem = InstallFolderProblem(installFolder);
+    if (!problem.empty()) {
+        CWQMsgBox::Show(problem, m_hWnd);
+        return;
     }
     ShowPage(1);
-    const CWQSkinText* folder = LabelById(kFolderLabel);
-    m_job.installFolder = folder != nullptr ? folder->GetText() : DefaultInstallFolder();
+    m_progress.SetPos(0);
+    m_job.installFolder = installFolder;
     m_job.window = m_hWnd;
     m_worker = Thread::Start([this] { return InstallThreadProc(m_job); });
+}
+
+// The worker has stopped at a failure: the user reads what happened, then may retry or choose
+// another folder.
+void CWQDownloadDlg::OnInstallFailed() {
+    if (m_worker) {
+        m_worker->Wait();
+        m_worker.reset();
+    }
+    CWQMsgBox::Show(m_job.failure, m_hWnd);
+    ShowPage(0);
 }
 
 void CWQDownloadDlg::OnButtonCommand(uint32_t id) {

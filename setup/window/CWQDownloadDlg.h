@@ -80,6 +80,7 @@ private:
     void CreatePathTexts();
     void ShowFreeSpace(const std::wstring& folder);
     void OnInstallProgress(plat::WPARAM percentage);
+    void OnInstallFailed();
     CxSkinButton* ButtonById(uint32_t id);
     CWQSkinText* LabelById(uint32_t id);
     void StopThreads();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
 
+#include <cctype>
 #include <fstream>
+#include <functional>
 
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
@@ -8,6 +12,7 @@
 #include "tests/support/Sandbox.h"
 #include "tests/uninstall/InstallFixture.h"
 #include "uninstall/InstallGuard.h"
+#include "uninstall/RemovalSteps.h"
 #include "uninstall/RunUninstall.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +53,7 @@ protected:
     static size_t CountFiles(const fs::path& folder) {
         size_t count = 0;
         for (const std::string& entry : TreeListing(folder))
-            count += fs::is_directory(fs::symlink_status(folder / entry)) ? 0 : 1;
+            count += fs::is_directory(fs::status(folder / entry)) ? 0 : 1;  // links to folders are folders
         return count;
     }
 
@@ -70,6 +75,8 @@ TEST_F(Removal, RemovesEntryShortcutsFilesAndFoldersButNothingOutside) {
     fs::create_directory_symlink(outside, install_.folder / "client" / "linked-folder");
     fs::create_symlink(outside / "deep" / "keep.txt", install_.folder / "client" / "linked-file");
     std::ofstream(install_.folder / "client" / ".hidden") << "h";
+    fs::create_directories(install_.folder / "client" / "back\\slash");
+    std::ofstream(install_.folder / "client" / "back\\slash" / "a\\b") << "ab";
     fs::permissions(install_.game, fs::perms::owner_read);  // read-only
     RegKeyPtr key;
     ASSERT_EQ(RegCreateKey(Hive::LocalMachine, EntryKeyPath() + L"\\Sub\\Deeper", kKeyWow64_32Key, key), 0);
@@ -90,6 +97,32 @@ TEST_F(Removal, RemovesEntryShortcutsFilesAndFoldersButNothingOutside) {
         EXPECT_FALSE(fs::exists(shortcut)) << shortcut;
     EXPECT_TRUE(fs::exists(ShortcutFileOf(desktop + "/Other.lnk")));
     EXPECT_EQ(RegOpenKey(Hive::CurrentUser, L"Software\\Velmora", 0, key), 0);
+}
+
+TEST_F(Removal, ShortcutsGoOnlyWhenTheyStartThisLauncherAndNoFolderIsMade) {
+    // The user's own entry under the name the uninstall entry gives.
+    const std::string desktop = GetSpecialFolder(SpecialFolder::Desktop);
+    const std::string menu = GetSpecialFolder(SpecialFolder::StartMenu);
+    Shortcut editor;
+    editor.target = "/usr/bin/editor";
+    ASSERT_TRUE(CreateShortcut(desktop + "/editor.lnk", editor));
+    SetEntryValue(L"LinkName", L"editor");
+    EXPECT_EQ(Run().back(), (PostedMessage{WM_UNINSTALL_PAGE, 2, 0}));
+    EXPECT_TRUE(fs::exists(ShortcutFileOf(desktop + "/editor.lnk")));
+    Shortcut kept;
+    ASSERT_TRUE(ReadShortcut(desktop + "/editor.lnk", kept));
+    EXPECT_EQ(kept.target, "/usr/bin/editor");
+    EXPECT_FALSE(fs::exists(install_.folder));
+
+    // Without a desktop and an applications folder the removal makes neither.
+    install_ = MakeFixtureInstall();
+    fs::remove_all(desktop);
+    fs::remove_all(menu);
+    MessageRecorder recorder;
+    EXPECT_EQ(RunAndCollect(recorder).back(), (PostedMessage{WM_UNINSTALL_PAGE, 2, 0}));
+    EXPECT_FALSE(fs::exists(desktop));
+    EXPECT_FALSE(fs::exists(menu));
+    EXPECT_FALSE(fs::exists(install_.folder));
 }
 
 TEST_F(Removal, RefusesWhileLauncherCopyOrGameRunsThenRemovesOnSecondPress) {
@@ -116,41 +149,124 @@ TEST_F(Removal, FileThatCannotBeDeletedStaysWithItsFolders) {
     EXPECT_FALSE(EntryExists());
 }
 
+// Every file and folder below the sandbox, the machine state (the registry store) aside.
+std::vector<std::string> SandboxListing() {
+    std::vector<std::string> entries;
+    for (const std::string& entry : TreeListing(velmora::test::SandboxDir())) {
+        if (entry.rfind("machine", 0) != 0)
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+fs::path OtherCase(const fs::path& path) {
+    std::string name = path.filename().string();
+    for (char& c : name)
+        c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c)
+                                                                          : std::toupper(c));
+    return path.parent_path() / name;
+}
+
+void WriteLauncherIn(const fs::path& folder) {
+    fs::create_directories(folder / "Launcher");
+    std::ofstream(folder / "Launcher" / "Launcher.exe") << "launcher";
+}
+
 TEST_F(Removal, EntryThatIsNotPlainlyAnInstallationDeletesNothing) {
-    const fs::path home = velmora::test::SandboxDir() / "home";
-    const fs::path elsewhere = velmora::test::SandboxDir() / "elsewhere";
-    fs::create_directories(elsewhere / "data");
-    std::ofstream(elsewhere / "data" / "file") << "x";
-    const fs::path otherLauncher = velmora::test::SandboxDir() / "other" / "Launcher";
+    const fs::path sandbox = velmora::test::SandboxDir();
+    const fs::path home = sandbox / "home";
+    const fs::path documents = home / "Documents";
+    const fs::path games = home / "Games";
+    const fs::path elsewhere = sandbox / "elsewhere";
+    // Folders that hold the installer's shape without being an installation of their own.
+    WriteLauncherIn(sandbox);
+    WriteLauncherIn(home);
+    velmora::test::WriteSandboxFile("home/Documents/notes.txt", "notes");
+    velmora::test::WriteSandboxFile("home/Documents/Launcher.exe", "mine");
+    velmora::test::WriteSandboxFile("home/Documents/Launcher/Launcher.exe", "mine");
+    velmora::test::WriteSandboxFile("home/Documents/Launcher/notes.txt", "notes");
+    velmora::test::WriteSandboxFile("home/Games/Other/save.dat", "save");
+    WriteLauncherIn(games / "Velmora");
+    velmora::test::WriteSandboxFile("elsewhere/data/file", "x");
+    velmora::test::WriteSandboxFile("beyond/Inst/data/file", "x");
+    WriteLauncherIn(sandbox / "beyond" / "Inst");
+    fs::create_directory_symlink(sandbox, sandbox / "alias");
+    fs::create_directory_symlink(sandbox / "beyond", home / "via");
+    const fs::path otherLauncher = sandbox / "other" / "Launcher";
     fs::create_directories(otherLauncher);
     fs::copy_file(install_.launcher, otherLauncher / "Launcher.exe");
+
+    const auto launcherIn = [](const fs::path& folder) { return (folder / "Launcher").wstring(); };
     struct Case {
         const char* what;
-        const wchar_t* name;
-        std::wstring value;
+        std::wstring location;
+        std::wstring launcherPath;
+        std::wstring launcherRun = L"Launcher.exe";
+        std::wstring linkName = L"Velmora";
     };
     const Case cases[] = {
-        {"home folder", L"InstallLocation", home.wstring()},
-        {"folder without the launcher", L"InstallLocation", elsewhere.wstring()},
-        {"relative path", L"InstallLocation", L"home\\Velmora"},
-        {"step up", L"InstallLocation", (install_.folder / ".." / "Velmora").wstring()},
-        {"launcher outside", L"LauncherPath", otherLauncher.wstring()},
-        {"link name with a folder", L"LinkName", L"..\\..\\Velmora"},
-        {"empty install location", L"InstallLocation", L""},
+        {"home folder", home.wstring(), launcherIn(home)},
+        {"home in another case", OtherCase(home).wstring(), launcherIn(OtherCase(home))},
+        {"home through a linked parent", (sandbox / "alias" / "home").wstring(),
+         launcherIn(sandbox / "alias" / "home")},
+        {"folder above home in another case", OtherCase(sandbox).wstring(), launcherIn(OtherCase(sandbox))},
+        {"link in the middle of the path", (home / "via" / "Inst").wstring(),
+         launcherIn(home / "via" / "Inst")},
+        {"documents with a file named as the launcher", documents.wstring(), documents.wstring()},
+        {"documents with another file as the launcher", documents.wstring(), launcherIn(documents),
+         L"notes.txt"},
+        {"the installation's parent folder", games.wstring(), launcherIn(games / "Velmora")},
+        {"folder without the launcher", elsewhere.wstring(), launcherIn(elsewhere)},
+        {"relative path", L"home\\Velmora", L"home\\Velmora\\Launcher"},
+        {"step up", (install_.folder / ".." / "Velmora").wstring(),
+         launcherIn(install_.folder / ".." / "Velmora")},
+        {"drive letter", L"C:\\Velmora", L"C:\\Velmora\\Launcher"},
+        {"launcher outside", install_.folder.wstring(), otherLauncher.wstring()},
+        {"link name with a folder", install_.folder.wstring(), launcherIn(install_.folder), L"Launcher.exe",
+         L"..\\..\\Velmora"},
+        {"empty install location", L"", launcherIn(install_.folder)},
+    };
+    // The launcher is a folder, then a link to the real launcher, then its folder is a link.
+    const std::function<void()> launcherShapes[] = {
+        [&] { fs::create_directories(elsewhere / "Launcher" / "Launcher.exe"); },
+        [&] {
+            fs::remove_all(elsewhere / "Launcher");
+            fs::create_directories(elsewhere / "Launcher");
+            fs::create_symlink(install_.launcher, elsewhere / "Launcher" / "Launcher.exe");
+        },
+        [&] {
+            fs::remove_all(elsewhere / "Launcher");
+            fs::create_directory_symlink(install_.launcher.parent_path(), elsewhere / "Launcher");
+        },
     };
     const auto before = TreeListing(install_.folder);
-    const auto homeBefore = TreeListing(home);
-    for (const Case& c : cases) {
+    const auto refuses = [&](const Case& c, const std::string& what) {
         RecordedMessages().clear();
         WriteEntry(install_.folder);
-        SetEntryValue(c.name, c.value);
+        SetEntryValue(L"InstallLocation", c.location);
+        SetEntryValue(L"LauncherPath", c.launcherPath);
+        SetEntryValue(L"LauncherRun", c.launcherRun);
+        SetEntryValue(L"LinkName", c.linkName);
+        const auto sandboxBefore = SandboxListing();
         MessageRecorder recorder;
-        EXPECT_EQ(RunAndCollect(recorder), RefusalPosts()) << c.what;
-        EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kNotFound}) << c.what;
+        EXPECT_EQ(RunAndCollect(recorder), RefusalPosts()) << what;
+        EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kNotFound}) << what;
         ExpectUntouched(before);
-        EXPECT_EQ(TreeListing(home), homeBefore) << c.what;
-        EXPECT_EQ(TreeListing(elsewhere), (std::vector<std::string>{"data", "data/file"})) << c.what;
+        EXPECT_EQ(SandboxListing(), sandboxBefore) << what;
+    };
+    for (const Case& c : cases)
+        refuses(c, c.what);
+    for (size_t i = 0; i < std::size(launcherShapes); ++i) {
+        launcherShapes[i]();
+        refuses(cases[8], "launcher shape " + std::to_string(i));
     }
+    // The home folder named through a link as $HOME, and the entry naming the real one.
+    const fs::path linkedHome = sandbox / "linked-home";
+    fs::create_directory_symlink(home, linkedHome);
+    setenv("HOME", linkedHome.c_str(), 1);
+    refuses({"home named by its real path", home.wstring(), launcherIn(home)}, "home behind $HOME's link");
+    setenv("HOME", home.c_str(), 1);
+
     ASSERT_EQ(RegDeleteTree(Hive::LocalMachine, EntryKeyPath(), kKeyWow64_32Key), 0);
     RecordedMessages().clear();
     EXPECT_EQ(Run(), RefusalPosts());
@@ -160,27 +276,44 @@ TEST_F(Removal, EntryThatIsNotPlainlyAnInstallationDeletesNothing) {
 
 // The system's own folders are checked without a removal run: a fault here must not reach rm.
 TEST(InstallGuard, RefusesSystemFolders) {
-    struct Case {
-        const wchar_t* location;
-        const wchar_t* launcherPath;
-        const wchar_t* launcherRun;
-    };
-    const Case cases[] = {
-        {L"/", L"/usr/bin", L"env"},
-        {L"\\", L"\\usr\\bin", L"env"},
-        {L"/usr", L"/usr/bin", L"env"},
-        {L"/usr/", L"/usr/bin", L"env"},
-        {L"//usr//", L"/usr/bin", L"env"},
-        {L"/usr/bin/..", L"/usr/bin", L"env"},
-        {L"C:\\Velmora", L"C:\\Velmora\\Launcher", L"Launcher.exe"},
-    };
-    for (const Case& c : cases) {
+    const wchar_t* const locations[] = {L"/",           L"\\",   L"/usr",  L"/usr/",   L"//usr//",
+                                        L"/usr/bin/..", L"/tmp", L"/proc", L"/dev/shm"};
+    for (const wchar_t* location : locations) {
         UninstallEntry entry;
-        entry.InstallLocation = c.location;
-        entry.LauncherPath = c.launcherPath;
-        entry.LauncherRun = c.launcherRun;
+        entry.InstallLocation = location;
+        entry.LauncherPath = std::wstring(location) + L"/Launcher";
+        entry.LauncherRun = L"Launcher.exe";
         entry.LinkName = L"Velmora";
-        EXPECT_EQ(PlainInstallFolder(entry), "") << WideToUtf8(c.location);
+        EXPECT_EQ(OpenInstallFolder(entry), nullptr) << WideToUtf8(location);
+    }
+}
+
+// Rows a damaged store may hold below the uninstall key: a sub-key listed under a name that leads
+// nowhere, and one whose name is empty (it names the key itself).
+TEST(DeleteRegKeyTree, DamagedStoreEndsTheDeletionWithAFailure) {
+    const std::wstring keyPath = EntryKeyPath();
+    const std::string lowered = WideToUtf8(ToLowerWide(keyPath));
+    for (const char* name : {"Elsewhere", ""}) {
+        RegKeyPtr key;
+        ASSERT_EQ(RegCreateKey(Hive::LocalMachine, keyPath + L"\\Sub", kKeyWow64_32Key, key), 0);
+        key.reset();
+        const std::string store = std::string(getenv("VELMORA_MACHINE_DIR")) + "/registry.db";
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO keys(path, parent, name) VALUES(?1, ?2, ?3)", -1,
+                                     &insert, nullptr),
+                  SQLITE_OK);
+        const std::string path = lowered + "\\damaged";
+        sqlite3_bind_text(insert, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, lowered.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, name, -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+
+        EXPECT_FALSE(DeleteRegKeyTree(Hive::LocalMachine, keyPath)) << name;
+        ASSERT_EQ(RegDeleteTree(Hive::LocalMachine, keyPath, kKeyWow64_32Key), 0);
     }
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "platform/base/FolderTree.h"
 #include "platform/base/LastError.h"
@@ -38,7 +43,7 @@ TEST(FolderTree, ListsLinksAsLinksAndNeverReachesThroughThem) {
     EXPECT_EQ(byName["to-file"], kAttributeReparsePoint);
 
     EXPECT_FALSE(tree->List("to-outside").has_value());
-    EXPECT_FALSE(tree->DeleteFile("to-outside\\keep.txt"));
+    EXPECT_FALSE(tree->DeleteFile("to-outside/keep.txt"));
     EXPECT_EQ(GetLastError(), kErrorPathNotFound);
     EXPECT_FALSE(tree->DeleteOnClose("to-outside/keep.txt"));
     EXPECT_FALSE(tree->SetAttributes("to-outside/keep.txt", kAttributeReadOnly));
@@ -92,7 +97,107 @@ TEST(FolderTree, ReadOnlyFilesFoldersAndDeleteOnClose) {
     EXPECT_EQ(GetLastError(), kErrorDirNotEmpty);
     EXPECT_FALSE(tree->RemoveDirectory("sub/file.txt"));
     EXPECT_EQ(GetLastError(), kErrorDirectory);
-    EXPECT_TRUE(tree->DeleteFile("sub\\file.txt"));
+    EXPECT_TRUE(tree->DeleteFile("sub/file.txt"));
     EXPECT_TRUE(tree->RemoveDirectory("sub"));
     EXPECT_FALSE(tree->RemoveDirectory(""));
+}
+
+TEST(FolderTree, OpensThePathAsWrittenAndRemovesOnlyTheFolderItOpened) {
+    MakeTree();
+    const fs::path work = velmora::test::SandboxDir() / "work";
+    fs::create_directory_symlink(work, work / "alias");
+    EXPECT_EQ(FolderTree::Open((work / "TREE").string()), nullptr);  // no letter-case lookup
+    EXPECT_EQ(FolderTree::Open((work / "alias" / "tree").string()), nullptr);
+    EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+    EXPECT_EQ(FolderTree::Open((work / "tree" / ".." / "outside").string()), nullptr);
+
+    auto tree = FolderTree::Open((work / "tree").string());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->RootIs((work / "alias" / "tree").string()));
+    EXPECT_FALSE(tree->RootIs((work / "outside").string()));
+    EXPECT_FALSE(tree->RootIsMountPoint());
+    EXPECT_TRUE(tree->IsLinkToFolder("to-outside"));
+    EXPECT_FALSE(tree->IsLinkToFolder("to-file"));
+    EXPECT_FALSE(tree->IsLinkToFolder("sub"));
+    EXPECT_TRUE(tree->IsPlainFile("sub/file.txt"));
+    EXPECT_FALSE(tree->IsPlainFile("to-file"));
+    EXPECT_FALSE(tree->IsPlainFile("to-outside/keep.txt"));
+
+    // A name may hold a backslash; it is one name like any other.
+    WriteSandboxFile("work/tree/a\\b", "ab");
+    WriteSandboxFile("work/tree/c\\d/e.txt", "e");
+    const auto entries = tree->List("c\\d");
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(entries->size(), 1u);
+    EXPECT_TRUE(tree->DeleteFile("a\\b"));
+    EXPECT_TRUE(tree->DeleteFile("c\\d/e.txt"));
+    EXPECT_TRUE(tree->RemoveDirectory("c\\d"));
+    EXPECT_FALSE(fs::exists("tree/a\\b"));
+
+    // The folder put in the tree's place is not the one that was judged.
+    auto empty = FolderTree::Open("empty-to-go");
+    EXPECT_EQ(empty, nullptr);
+    fs::create_directory("empty");
+    empty = FolderTree::Open("empty");
+    ASSERT_NE(empty, nullptr);
+    fs::rename("empty", "moved");
+    fs::create_directory("empty");
+    EXPECT_FALSE(empty->RemoveRoot());
+    EXPECT_TRUE(fs::exists("empty"));
+    fs::remove("empty");
+    fs::rename("moved", "empty");
+    EXPECT_TRUE(empty->RemoveRoot());
+    EXPECT_FALSE(fs::exists("empty"));
+}
+
+// A file system mounted inside the tree, in a child process with a mount namespace of its own.
+TEST(FolderTree, NeverEntersAFolderOfAnotherFileSystem) {
+    MakeTree();
+    fs::create_directory("tree/mounted");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "tree/mounted", "tmpfs", 0, nullptr) != 0)
+            _exit(77);
+        WriteSandboxFile("work/tree/mounted/other.txt", "other");
+        auto tree = FolderTree::Open("tree");
+        auto mounted = FolderTree::Open("tree/mounted");
+        const bool kept = tree && !tree->List("mounted").has_value() &&
+                          !tree->DeleteFile("mounted/other.txt") &&
+                          !tree->SetAttributes("mounted/other.txt", kAttributeReadOnly) &&
+                          fs::exists("tree/mounted/other.txt") && mounted && mounted->RootIsMountPoint();
+        _exit(kept ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A file swapped for a link while its read-only mode is cleared: the link's target keeps its mode.
+TEST(FolderTree, ModeChangeNeverReachesALinksTarget) {
+    MakeTree();
+    fs::permissions("outside/keep.txt", fs::perms::owner_read | fs::perms::owner_write);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        for (int i = 0; !stop; ++i) {
+            WriteSandboxFile("work/tree/next", "file");
+            symlink("../outside/keep.txt", "tree/next-link");
+            rename(i % 2 ? "tree/next" : "tree/next-link", "tree/swapped");
+            unlink("tree/next");
+            unlink("tree/next-link");
+        }
+    });
+    auto tree = FolderTree::Open("tree");
+    ASSERT_NE(tree, nullptr);
+    for (int i = 0; i < 20000 && (fs::status("outside/keep.txt").permissions() & fs::perms::owner_write) !=
+                                     fs::perms::none;
+         ++i)
+        tree->SetAttributes("swapped", kAttributeReadOnly);
+    stop = true;
+    swapper.join();
+    EXPECT_NE(fs::status("outside/keep.txt").permissions() & fs::perms::owner_write, fs::perms::none);
 }

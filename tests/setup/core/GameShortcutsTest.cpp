@@ -77,5 +77,19 @@ TEST_F(GameShortcutsTest, ANewShortcutNeverReplacesOneThatAppeared) {
               0u);
 }
 
+// Desktop and menu folders that can be neither found nor made (a file stands where they would go):
+// those two shortcuts are skipped, and nothing is put at the top of the file system instead.
+TEST_F(GameShortcutsTest, AFolderThatCannotBeMadeSkipsItsShortcut) {
+    fs::create_directories(install);
+    const fs::path blocker = WriteSandboxFile("blocker", "a file");
+    setenv("XDG_DESKTOP_DIR", (blocker / "Desktop").c_str(), 1);
+    setenv("XDG_DATA_HOME", (blocker / "share").c_str(), 1);
+    ASSERT_EQ(DesktopShortcutPath(), L"");
+    ASSERT_EQ(StartMenuShortcutPath(), L"");
+    CreateShortcuts(folder);
+    EXPECT_TRUE(fs::exists(install / "Velmora.desktop"));
+    EXPECT_EQ(ReadWholeFile(blocker), "a file");
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 
 #include "platform/base/Text.h"
@@ -73,6 +74,41 @@ TEST(InstallFoldersTest, ALinkedFolderOnTheWayIsFound) {
     // The install folder itself may be a link: the user chose it.
     fs::create_directory_symlink(install, SandboxDir() / "Alias");
     EXPECT_FALSE(LeadsThroughLink(Wide(SandboxDir() / "Alias"), L"Launcher\\Launcher.exe"));
+}
+
+// The folders the installer refuses are those the uninstaller would refuse to remove, and those
+// whose path a command line or a Windows path would split.
+TEST(InstallFoldersTest, FoldersTheInstallerMayNotUse) {
+    const fs::path sandbox = SandboxDir();
+    const fs::path home = sandbox / "home";
+    fs::create_directories(sandbox / "real");
+    fs::create_directory_symlink(sandbox / "real", sandbox / "linked");
+    WriteSandboxFile("blocker", "a file");
+    struct Case {
+        std::wstring folder;
+        const wchar_t* problem;  // the start of what the user reads; "" when the folder may be used
+    };
+    const Case cases[] = {
+        {Wide(home / "Velmora"), L""},
+        {Wide(sandbox / "new" / "deeper" / "Velmora"), L""},
+        {Wide(home / "q\" \"z" / "Velmora"), L"The installation path may not contain"},
+        {Wide(home / "a\\b" / "Velmora"), L"The installation path may not contain"},
+        {L"/", L"The installation path may not be the top folder"},
+        {L"/Velmora", L"The installation path may not be the top folder"},
+        {Wide(home), L"The installation path may not be the top folder"},
+        {Wide(sandbox), L"The installation path may not be the top folder"},
+        {L"Velmora", L"The installation path must be a full path"},
+        {Wide(home / ".." / "Velmora"), L"The installation path must be a full path"},
+        {Wide(sandbox / "linked" / "Velmora"), L"The installation path may not lead through a link"},
+        {Wide(sandbox / "HOME" / "Velmora"),
+         L"A folder of the installation path exists in another letter case"},
+        {Wide(sandbox / "blocker" / "Velmora"), L"The installation path names a file"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring problem = InstallFolderProblem(c.folder);
+        EXPECT_EQ(problem.substr(0, std::wcslen(c.problem)), c.problem) << plat::WideToUtf8(c.folder);
+        EXPECT_EQ(problem.empty(), *c.problem == L'\0') << plat::WideToUtf8(c.folder);
+    }
 }
 
 }  // namespace

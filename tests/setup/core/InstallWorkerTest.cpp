@@ -131,15 +131,17 @@ TEST_F(InstallWorkerTest, AFailureStopsAtThatFileAndKeepsTheEarlierOnes) {
         std::function<void(TestPayload&)> third;
         std::function<void()> prepare;
         const wchar_t* detail;
+        const char* file;  // named to the user
     };
     const Case cases[] = {
         {"missing resource", [](TestPayload& p) { p.AddRecordOnly("Launcher\\c.bin"); }, [] {},
-         kFailFindResource},
+         kFailFindResource, "Launcher/c.bin"},
         {"target is a folder", [](TestPayload& p) { p.Add("Launcher\\c.bin", "c"); },
-         [this] { fs::create_directories(install / "Launcher" / "c.bin"); }, kFailReadResource},
+         [this] { fs::create_directories(install / "Launcher" / "c.bin"); }, kFailReadResource,
+         "Launcher/c.bin"},
         {"folder blocked by a file", [](TestPayload& p) { p.Add("Launcher\\c\\d.bin", "d"); },
          [this] { WriteSandboxFile(fs::relative(install / "Launcher" / "c", SandboxDir()).string(), "x"); },
-         kFailCreateDir},
+         kFailCreateDir, "Launcher/c/d.bin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +163,33 @@ TEST_F(InstallWorkerTest, AFailureStopsAtThatFileAndKeepsTheEarlierOnes) {
         EXPECT_FALSE(fs::exists(install / "Launcher" / "Launcher.exe"));
         ExpectNoFinalSteps();
         EXPECT_EQ(EventSet(), (Events{{kInstallFailEvent, c.detail}, {kInstallFailEvent, kFailWriteFile}}));
+        const std::wstring told =
+            L"Could not install " + plat::Utf8ToWide((install / c.file).string()) + L": ";
+        EXPECT_EQ(job.failure.substr(0, told.size()), told) << plat::WideToUtf8(job.failure);
+        EXPECT_EQ(window.failures, 1);
+        window.failures = 0;
     }
+}
+
+// Another installer writing the same folder at the same moment keeps its own new file.
+TEST_F(InstallWorkerTest, TwoInstallersNeverShareANewFile) {
+    const fs::path target = install / "Launcher" / "Launcher.exe";
+    const fs::path others[] = {
+        target.string() + ".setup-part",
+        target.string() + ".setup-part-" + std::to_string(plat::CurrentProcessId() + 1)};
+    payload.Add("Launcher\\Launcher.exe", FakeLauncherBytes());
+    const ResourceFinder find = payload.Finder();
+    job.find = [&](uint32_t id, const std::string& type) {
+        if (id != kInstallTableId) {
+            for (const fs::path& other : others)
+                WriteSandboxFile(fs::relative(other, SandboxDir()).string(), "the other installer's");
+        }
+        return find(id, type);
+    };
+    EXPECT_EQ(RunInstallWorker(job), 1u);
+    for (const fs::path& other : others)
+        EXPECT_EQ(ReadWholeFile(other), "the other installer's") << other;
+    EXPECT_EQ(ReadWholeFile(target), FakeLauncherBytes());
 }
 
 TEST_F(InstallWorkerTest, ARunningProgramAtATargetStopsTheInstallAndItKeepsRunning) {

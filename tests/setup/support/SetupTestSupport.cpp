@@ -89,6 +89,10 @@ ProgressWindow::ProgressWindow() {
             commands.push_back(plat::LOWORD(w));
             return plat::LRESULT{0};
         }
+        if (m == WM_INSTALL_FAILED) {
+            ++failures;
+            return plat::LRESULT{0};
+        }
         return plat::DefWindowProc(h, m, w, l);
     });
 }

@@ -57,6 +57,7 @@ public:
     plat::HWND hwnd = nullptr;
     std::vector<int> percentages;
     std::vector<uint16_t> commands;
+    int failures = 0;  // WM_INSTALL_FAILED received
     // Called with each percentage, on the window's thread, before the worker goes on.
     std::function<void(int)> onProgress;
 };

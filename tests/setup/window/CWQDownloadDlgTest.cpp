@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/base/Registry.h"
 #include "platform/base/Text.h"
@@ -35,6 +36,15 @@ bool HasUninstallEntry() {
     plat::RegKeyPtr key;
     return plat::RegOpenKey(plat::Hive::LocalMachine, UninstallEntryKeyPath(), plat::kKeyWow64_32Key, key) ==
            0;
+}
+
+// Answers each box with OK and keeps the message it showed.
+std::function<void(plat::HWND)> AnswerOk(std::vector<std::wstring>& shown) {
+    return [&shown](plat::HWND box) {
+        const CWQSkinText* label = CWQSkinText::FromHandle(plat::GetDlgItem(box, CWQMsgBox::kMessageLabel));
+        shown.push_back(label != nullptr ? label->GetText() : L"");
+        ClickControl(plat::GetDlgItem(box, CWQMsgBox::kOkButton));
+    };
 }
 
 class DownloadDlgTest : public testing::Test {
@@ -112,8 +122,6 @@ TEST_F(DownloadDlgTest, TheFolderChoiceAppendsTheGameFolder) {
         return answer;
     });
     RunningInstaller installer;
-    installer.Command(Dlg::kSelectDirButton);
-    EXPECT_EQ(installer.LabelText(Dlg::kFolderLabel), L"/Velmora");
     answer = plat::Utf8ToWide((SandboxDir() / "srv" / "g").string()) + L"/";
     installer.Command(Dlg::kSelectDirButton);
     const std::wstring chosen = plat::Utf8ToWide((SandboxDir() / "srv" / "g" / "Velmora").string());
@@ -122,7 +130,7 @@ TEST_F(DownloadDlgTest, TheFolderChoiceAppendsTheGameFolder) {
     answer.clear();  // cancelled: nothing changes
     installer.Command(Dlg::kSelectDirButton);
     EXPECT_EQ(installer.LabelText(Dlg::kFolderLabel), chosen);
-    EXPECT_EQ(asked.load(), 3);
+    EXPECT_EQ(asked.load(), 2);
     plat::SetFolderBrowserAnswer(nullptr);
 
     // The install goes where the label says.
@@ -225,6 +233,74 @@ TEST_F(DownloadDlgTest, ClosingDuringExtractionEndsWithoutEntryShortcutsOrLaunch
         EXPECT_FALSE(fs::exists(HomeInstall() / "Velmora.desktop"));
         EXPECT_FALSE(fs::exists(HomeInstall() / "Launcher" / kFakeLauncherRecord));
     }
+}
+
+// Folders the installer may not use: chosen ones count as no choice, and a default one is
+// explained in the box when start is pressed, with nothing installed.
+TEST_F(DownloadDlgTest, AFolderTheInstallerMayNotUseIsNeverUsed) {
+    const fs::path sandbox = SandboxDir();
+    fs::create_directories(sandbox / "real");
+    fs::create_directory_symlink(sandbox / "real", sandbox / "linked");
+    const std::wstring refused[] = {
+        plat::Utf8ToWide((sandbox / "q\" \"z").string()),
+        plat::Utf8ToWide((sandbox / "a\\b").string()),
+        L"/",
+        plat::Utf8ToWide((sandbox / "linked").string()),
+    };
+    size_t next = 0;
+    plat::SetFolderBrowserAnswer([&](plat::HWND) -> std::optional<std::wstring> { return refused[next++]; });
+    std::vector<std::wstring> shown;
+    {
+        RunningInstaller installer(AnswerOk(shown));
+        const std::wstring before = installer.LabelText(Dlg::kFolderLabel);
+        for (size_t i = 0; i < std::size(refused); ++i) {
+            installer.Command(Dlg::kSelectDirButton);
+            EXPECT_EQ(installer.LabelText(Dlg::kFolderLabel), before) << plat::WideToUtf8(refused[i]);
+        }
+        EXPECT_EQ(installer.boxes, 0);
+    }
+    plat::SetFolderBrowserAnswer(nullptr);
+
+    const fs::path quotedHome = sandbox / "home \"q\"";
+    fs::create_directories(quotedHome);
+    setenv("HOME", quotedHome.c_str(), 1);
+    RunningInstaller installer(AnswerOk(shown));
+    installer.Command(Dlg::kStartButton);
+    EXPECT_EQ(installer.boxes, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(L"may not contain"), std::wstring::npos) << plat::WideToUtf8(shown[0]);
+    EXPECT_EQ(installer.Dialog().CurrentPage(), 0);
+    EXPECT_FALSE(fs::exists(quotedHome / "Velmora"));
+    EXPECT_FALSE(HasUninstallEntry());
+}
+
+// A file in the way that cannot be replaced: the user is told which and why, and the choose page
+// comes back so that the next start, once it is out of the way, installs.
+TEST_F(DownloadDlgTest, AnInstallFailureIsShownThenTheChoosePageComesBack) {
+    const fs::path blocked = HomeInstall() / "Launcher" / "Launcher.exe";
+    fs::create_directories(blocked.parent_path());
+    std::ofstream(blocked) << "old";
+    fs::permissions(blocked, fs::perms::owner_read);
+    std::vector<std::wstring> shown;
+    RunningInstaller installer(AnswerOk(shown));
+    installer.Command(Dlg::kStartButton);
+    ASSERT_TRUE(WaitFor([&] { return installer.boxes == 1 && installer.Dialog().CurrentPage() == 0; }));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(plat::Utf8ToWide(blocked.string())), std::wstring::npos)
+        << plat::WideToUtf8(shown[0]);
+    EXPECT_NE(shown[0].find(L"access is denied"), std::wstring::npos) << plat::WideToUtf8(shown[0]);
+    EXPECT_TRUE(installer.Visible(Dlg::kStartButton));
+    EXPECT_FALSE(HasUninstallEntry());
+    const auto events = telemetry.TakeEvents();
+    EXPECT_EQ(std::count(events.begin(), events.end(),
+                         std::make_pair(std::wstring(L"LE_PC_InstallFail"), std::wstring(L"write file"))),
+              1);
+
+    fs::permissions(blocked, fs::perms::owner_read | fs::perms::owner_write);
+    installer.Command(Dlg::kStartButton);
+    ASSERT_TRUE(installer.WaitEnded());
+    EXPECT_EQ(installer.boxes, 1);
+    EXPECT_TRUE(HasUninstallEntry());
 }
 
 TEST_F(DownloadDlgTest, OnlyLabelsNamedUrlOpenTheirPage) {

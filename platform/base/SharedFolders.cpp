@@ -1,0 +1,51 @@
+#include "platform/base/SharedFolders.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/Files.h"
+
+namespace plat {
+
+namespace {
+
+// Each folder above `path` and the path itself, "/" first.
+void AddWithAncestors(const std::string& path, std::vector<std::string>& folders) {
+    std::vector<std::string> steps;
+    if (path.empty() || path[0] != '/' || !SplitPathComponents(path, steps))
+        return;
+    std::string folder;
+    folders.push_back("/");
+    for (const std::string& step : steps) {
+        folder += "/" + step;
+        folders.push_back(folder);
+    }
+}
+
+std::vector<std::string> SharedFolders() {
+    std::vector<std::string> folders = {"/"};
+    if (const auto top = ListDirectory("/")) {
+        for (const DirEntry& entry : *top)
+            folders.push_back("/" + entry.name);
+    }
+    const std::string home = GetHomeFolder();
+    AddWithAncestors(home, folders);
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(home, error);
+    if (!error)
+        AddWithAncestors(real.string(), folders);
+    return folders;
+}
+
+}  // namespace
+
+bool IsSharedFolder(const FolderTree& folder) {
+    for (const std::string& shared : SharedFolders()) {
+        if (folder.RootIs(shared))
+            return true;
+    }
+    return folder.RootIsMountPoint();
+}
+
+}  // namespace plat

@@ -1,0 +1,13 @@
+#pragma once
+// The folders that hold more than one program's files, which no installation may be and no
+// removal may take: judged on an open folder by device and inode, whatever a path's spelling.
+// Any thread.
+#include "platform/base/FolderTree.h"
+
+namespace plat {
+
+// True when the open folder is "/", an entry directly below it, the home folder or one of the
+// home folder's ancestors (as spelt and with links resolved), or the top of a mounted file system.
+bool IsSharedFolder(const FolderTree& folder);
+
+}  // namespace plat
