@@ -56,6 +56,9 @@ TEST_F(UninstallProgram, StarterRunsItsCopyFromATemporaryFolderWithBlanksAndEnds
     // The copy runs on (its window has nobody to close it here) as a process of its own.
     const int copy = ProcessOf(CopyPath());
     ASSERT_NE(copy, 0);
+    // Started as the copy's quoted path and the switch that makes it the window process.
+    const std::string arguments = velmora::test::ReadWholeFile("/proc/" + std::to_string(copy) + "/cmdline");
+    EXPECT_EQ(arguments, CopyPath().string() + std::string(1, '\0') + "-runbin" + std::string(1, '\0'));
     EXPECT_TRUE(TerminateProcess(copy, 0));
 }
 

@@ -1,5 +1,7 @@
 // A stand-in for the game: writes the exact command line it was started with and its working
-// folder to "game-started.txt" in that folder, one per line, and ends.
+// folder to "game-started.txt" in that folder, one per line, and ends. The record is written
+// under another name and renamed, so a reader sees it whole or not at all.
+#include <cstdio>
 #include <fstream>
 
 #include "platform/base/Files.h"
@@ -7,7 +9,12 @@
 
 int main(int argc, char** argv) {
     plat::InitProcess(argc, argv);
-    std::ofstream record("game-started.txt", std::ios::binary);
-    record << plat::GetCommandLine() << "\n" << plat::GetCurrentFolder() << "\n";
-    return record ? 0 : 1;
+    {
+        std::ofstream record("game-started.txt.part", std::ios::binary);
+        record << plat::GetCommandLine() << "\n" << plat::GetCurrentFolder() << "\n";
+        if (!record.flush()) {
+            return 1;
+        }
+    }
+    return std::rename("game-started.txt.part", "game-started.txt") == 0 ? 0 : 1;
 }

@@ -153,6 +153,14 @@ std::vector<std::string> LauncherRun::GameRecord() const {
     return lines;
 }
 
+std::vector<std::string> LauncherRun::WaitForGameRecord(int seconds) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!fs::exists("inst/client/game-started.txt") && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return GameRecord();
+}
+
 std::string LauncherRun::Logs() const {
     return ReadAll(LauncherFolder() / "Launch.log.bak") + ReadAll(LauncherFolder() / "Launch.log");
 }

@@ -26,6 +26,8 @@ public:
     bool WaitForLauncherEnd(int seconds);
     // The lines the stand-in game wrote (command line, working folder); empty before it ran.
     std::vector<std::string> GameRecord() const;
+    // The game outlives the launcher that started it: waits for its record; empty on time-out.
+    std::vector<std::string> WaitForGameRecord(int seconds) const;
     // The lines of the launcher folder's "Launch.log" and "Launch.log.bak" together.
     std::string Logs() const;
 

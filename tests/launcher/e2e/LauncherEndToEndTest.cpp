@@ -20,7 +20,7 @@ TEST(LauncherEndToEndTest, SelfPatchRelaunchInstallPatchAndGameStart) {
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitForLauncherEnd(120)) << run.Logs();
 
-    const std::vector<std::string> record = run.GameRecord();
+    const std::vector<std::string> record = run.WaitForGameRecord(30);
     ASSERT_EQ(record.size(), 2u) << run.Logs();
     // The restarted launcher carries "-runbin " as its argument text, and the game receives it.
     EXPECT_EQ(record[0], "..\\client\\Velmora.exe -runbin ");

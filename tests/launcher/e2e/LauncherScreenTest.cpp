@@ -74,7 +74,7 @@ TEST(LauncherScreenTest, TheReadyWindowOnScreenAndAClickOnStart) {
 
     ASSERT_TRUE(ClickAt(kStartX + start.Width() / 2, kStartY + start.Height() / 2));
     ASSERT_TRUE(run.WaitForLauncherEnd(60)) << run.Logs();
-    const std::vector<std::string> record = run.GameRecord();
+    const std::vector<std::string> record = run.WaitForGameRecord(30);
     ASSERT_EQ(record.size(), 2u) << run.Logs();
     EXPECT_EQ(record[0], "..\\client\\Velmora.exe -runbin ");
 }

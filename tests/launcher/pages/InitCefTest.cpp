@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "launcher/pages/InitCef.h"
 #include "platform/ui/BrowserBackend.h"
@@ -14,6 +15,21 @@ TEST(InitCefTest, WithoutADisplayTheFailureIsLoggedAndNoBrowserRuns) {
     InitCef();
     EXPECT_EQ(plat::CurrentBrowserBackend(), nullptr);
     EXPECT_NE(velmora::test::ReadWholeFile("Launch.log").find("InitCef: the browser did not start"),
+              std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The module is there, the display is not: the display's branch alone refuses the start.
+TEST(InitCefTest, WithTheModuleButNoDisplayNoBrowserRuns) {
+    unsetenv("DISPLAY");
+    std::ofstream("WebKitBrowser.bin") << "a module of its own name";
+    InitCef();
+    EXPECT_EQ(plat::CurrentBrowserBackend(), nullptr);
+    EXPECT_NE(velmora::test::ReadWholeFile("Launch.log")
+                  .find("InitCef: the browser did not start (no display or no WebKitBrowser.bin)"),
               std::string::npos);
 }
 

@@ -38,6 +38,7 @@ protected:
                                    std::filesystem::current_path() / kBrowserModuleName);
         WriteSandboxFile("site/slow.html",
                          "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
+                         "<script>wqActv_commit('parsed');</script>"
                          "<img src=\"slow.png\" style=\"visibility:hidden\"></body></html>");
         WriteSandboxFile("site/slow.png", "not really a picture");
         WriteSandboxFile(
@@ -88,6 +89,8 @@ TEST_F(PagesScreenTest, ThePageStaysHiddenUntilItsLoadEndsAndAsksAsTheLauncher) 
     auto client = OpenBanner("/slow.html");
 
     ASSERT_TRUE(server->WaitUntilStalled(std::chrono::seconds(20)));
+    // The document is in the view (its script has run), yet the page area shows the window.
+    ASSERT_TRUE(plat::test::PumpUntilBrowser([&] { return main->Got({"wqActv_commit", "parsed"}); }));
     ASSERT_TRUE(plat::test::PumpUntilBrowser([&] { return Pixel(inBanner) == kRed; }));
     plat::RunUntilIdle();
     EXPECT_EQ(Pixel(inBanner), kRed) << "the document is there, but its load has not ended";

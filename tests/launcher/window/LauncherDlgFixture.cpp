@@ -6,6 +6,8 @@
 #include "Procedure/ProcedureMessages.h"
 #include "engine/patch/PatchMessages.h"
 #include "platform/base/Files.h"
+#include "platform/base/LastError.h"
+#include "platform/base/Process.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Modal.h"
 
@@ -28,6 +30,18 @@ bool RecordingProcedures::StartGameRepair(std::string baseUrl) {
 bool RecordingProcedures::StartGameInstall(std::string baseUrl) {
     return Start("install " + baseUrl);
 }
+namespace {
+
+bool StartForReal(const std::string& line, const std::string& folder, uint32_t* error) {
+    if (plat::StartDetachedProcess(line, folder)) {
+        return true;
+    }
+    *error = plat::GetLastError();
+    return false;
+}
+
+}  // namespace
+
 bool RecordingProcedures::Start(const std::string& call) {
     calls.push_back(call);
     return accept && !busy;
@@ -79,10 +93,16 @@ void LauncherDlgTest::Open(const std::wstring& argumentText, const std::string& 
     services.startProcess = [this](const std::string& line, const std::string& folder, uint32_t* error) {
         std::lock_guard<std::mutex> guard(lock_);
         startedProcesses.emplace_back(line, folder);
+        if (realProcessStarts) {
+            return StartForReal(line, folder, error);
+        }
         if (!processStarts) {
             *error = processError;
         }
         return processStarts;
+    };
+    services.openPage = [this](const plat::Rect& place, const std::wstring& url, plat::HWND) {
+        openedPages.emplace_back(place, url);
     };
     services.argumentText = argumentText;
     services.commandLine = commandLine;
@@ -143,6 +163,11 @@ std::vector<std::pair<std::wstring, std::wstring>> LauncherDlgTest::Events() {
         }
     }
     return events;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> LauncherDlgTest::AllEvents() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return events_;
 }
 
 std::vector<std::wstring> LauncherDlgTest::EventNames() {

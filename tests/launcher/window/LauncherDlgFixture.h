@@ -56,6 +56,8 @@ public:
     // Events sent, without the start-up event (sent from a thread of its own).
     std::vector<std::pair<std::wstring, std::wstring>> Events();
     std::vector<std::wstring> EventNames();
+    // Every event sent, the start-up event included.
+    std::vector<std::pair<std::wstring, std::wstring>> AllEvents();
     void ClearRecords();
     // The next boxes are answered with these results (1 Confirm, 2 Cancel, 3 Minimize, 4 Exit);
     // a box with no answer left is cancelled.
@@ -69,6 +71,8 @@ public:
     std::vector<std::pair<std::string, std::string>> startedProcesses;  // command line, folder
     bool processStarts = true;
     uint32_t processError = 2;
+    bool realProcessStarts = false;  // start through the platform instead of the two values above
+    std::vector<std::pair<plat::Rect, std::wstring>> openedPages;
 
 private:
     std::mutex lock_;

@@ -218,6 +218,11 @@ TEST_F(LauncherDlgTest, PageMessagesOpenOnlyWebAddresses) {
         {"gotoUrl", "https:///nohost", false},
         {"gotoUrl", "http://a.example/ x", false},
         {"gotoUrl", "", false},
+        {"gotoUrl", "https://store.example/\tx", false},
+        {"gotoUrl", "https://store.example/\rx", false},
+        {"gotoUrl", "https://store.example/\nx", false},
+        {"gotoUrl", "javascript:alert(1)", false},
+        {"gotoUrl", "data:text/html,<script>alert(1)</script>", false},
         {"openUrl", "https://store.example/", false},
         {"GOTOURL", "https://store.example/", false},
     };

@@ -16,8 +16,8 @@
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
 #include "setup/core/GameShortcuts.h"
-#include "setup/core/InstallEvents.h"
 #include "setup/core/UninstallEntry.h"
+#include "telemetry/BiEvent.h"
 #include "tests/setup/support/SetupTestSupport.h"
 #include "tests/support/Sandbox.h"
 
@@ -122,7 +122,7 @@ TEST_F(InstallWorkerTest, ACompleteInstallRegistersCreatesShortcutsAndStartsTheL
     plat::Shortcut shortcut;
     ASSERT_TRUE(plat::ReadShortcut(plat::WideToUtf8(FolderShortcutPath(job.installFolder)), shortcut));
     EXPECT_EQ(shortcut.target, launcher);
-    EXPECT_EQ(EventSet(), (Events{{kInstallSuccessEvent, L""}}));
+    EXPECT_EQ(EventSet(), (Events{{L"LE_PC_InstallSuccess", L""}}));
 }
 
 TEST_F(InstallWorkerTest, AFailureStopsAtThatFileAndKeepsTheEarlierOnes) {
@@ -135,13 +135,13 @@ TEST_F(InstallWorkerTest, AFailureStopsAtThatFileAndKeepsTheEarlierOnes) {
     };
     const Case cases[] = {
         {"missing resource", [](TestPayload& p) { p.AddRecordOnly("Launcher\\c.bin"); }, [] {},
-         kFailFindResource, "Launcher/c.bin"},
+         L"find resource", "Launcher/c.bin"},
         {"target is a folder", [](TestPayload& p) { p.Add("Launcher\\c.bin", "c"); },
-         [this] { fs::create_directories(install / "Launcher" / "c.bin"); }, kFailReadResource,
+         [this] { fs::create_directories(install / "Launcher" / "c.bin"); }, L"read resource",
          "Launcher/c.bin"},
         {"folder blocked by a file", [](TestPayload& p) { p.Add("Launcher\\c\\d.bin", "d"); },
          [this] { WriteSandboxFile(fs::relative(install / "Launcher" / "c", SandboxDir()).string(), "x"); },
-         kFailCreateDir, "Launcher/c/d.bin"},
+         L"create dir", "Launcher/c/d.bin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +162,7 @@ TEST_F(InstallWorkerTest, AFailureStopsAtThatFileAndKeepsTheEarlierOnes) {
         EXPECT_EQ(ReadWholeFile(install / "Launcher" / "b.bin"), "b");
         EXPECT_FALSE(fs::exists(install / "Launcher" / "Launcher.exe"));
         ExpectNoFinalSteps();
-        EXPECT_EQ(EventSet(), (Events{{kInstallFailEvent, c.detail}, {kInstallFailEvent, kFailWriteFile}}));
+        EXPECT_EQ(EventSet(), (Events{{L"LE_PC_InstallFail", c.detail}, {L"LE_PC_InstallFail", L"write file"}}));
         const std::wstring told =
             L"Could not install " + plat::Utf8ToWide((install / c.file).string()) + L": ";
         EXPECT_EQ(job.failure.substr(0, told.size()), told) << plat::WideToUtf8(job.failure);
@@ -192,6 +192,18 @@ TEST_F(InstallWorkerTest, TwoInstallersNeverShareANewFile) {
     EXPECT_EQ(ReadWholeFile(target), FakeLauncherBytes());
 }
 
+TEST_F(InstallWorkerTest, AnEmptyTableRunsTheSuccessStepsAtOnce) {
+    payload.SetTableBytes("");
+    EXPECT_EQ(Run(), 1u);
+    EXPECT_TRUE(window.percentages.empty());
+    EXPECT_EQ(EventSet(), (Events{{L"LE_PC_InstallSuccess", L""}}));
+    EXPECT_TRUE(HasUninstallEntry());
+    plat::Shortcut shortcut;
+    EXPECT_TRUE(plat::ReadShortcut(plat::WideToUtf8(DesktopShortcutPath()), shortcut));
+    EXPECT_EQ(shortcut.target, (install / "Launcher" / "Launcher.exe").string());
+    EXPECT_EQ(window.commands, (std::vector<uint16_t>{plat::IDCANCEL}));
+}
+
 TEST_F(InstallWorkerTest, ARunningProgramAtATargetStopsTheInstallAndItKeepsRunning) {
     // A launcher left running from an earlier install: its program file cannot be replaced.
     const fs::path running = install / "Launcher" / "Launcher.exe";
@@ -210,7 +222,7 @@ TEST_F(InstallWorkerTest, ARunningProgramAtATargetStopsTheInstallAndItKeepsRunni
     EXPECT_FALSE(fs::exists(install / "Launcher" / "b.bin"));
     ExpectNoFinalSteps();
     EXPECT_EQ(EventSet(),
-              (Events{{kInstallFailEvent, kFailReadResource}, {kInstallFailEvent, kFailWriteFile}}));
+              (Events{{L"LE_PC_InstallFail", L"read resource"}, {L"LE_PC_InstallFail", L"write file"}}));
     launcher->Terminate(1);
     launcher->Wait();
 }
@@ -258,9 +270,9 @@ TEST_F(InstallWorkerTest, AHostileOrMissingTableWritesNothing) {
         EXPECT_FALSE(fs::exists(SandboxDir() / "x"));
         ExpectNoFinalSteps();
     }
-    EXPECT_EQ(EventSet(), (Events{{kInstallFailEvent, kFailReadFile},
-                                  {kInstallFailEvent, kFailReadFile},
-                                  {kInstallFailEvent, kFailReadFile}}));
+    EXPECT_EQ(EventSet(), (Events{{L"LE_PC_InstallFail", L"read file"},
+                                  {L"LE_PC_InstallFail", L"read file"},
+                                  {L"LE_PC_InstallFail", L"read file"}}));
 }
 
 TEST_F(InstallWorkerTest, LinksAreReplacedOrRefusedNeverFollowed) {
@@ -288,9 +300,9 @@ TEST_F(InstallWorkerTest, LinksAreReplacedOrRefusedNeverFollowed) {
     window.commands.clear();
     EXPECT_EQ(RunInstallWorker(linked), 0u);
     EXPECT_EQ(TreeOf(outside.parent_path()), (std::map<std::string, std::string>{{"victim.txt", "keep me"}}));
-    EXPECT_EQ(EventSet(), (Events{{kInstallSuccessEvent, L""},
-                                  {kInstallFailEvent, kFailCreateDir},
-                                  {kInstallFailEvent, kFailWriteFile}}));
+    EXPECT_EQ(EventSet(), (Events{{L"LE_PC_InstallSuccess", L""},
+                                  {L"LE_PC_InstallFail", L"create dir"},
+                                  {L"LE_PC_InstallFail", L"write file"}}));
 }
 
 TEST_F(InstallWorkerTest, AWriteThatFallsShortIsAFailureNotACrash) {
@@ -306,9 +318,13 @@ TEST_F(InstallWorkerTest, AWriteThatFallsShortIsAFailureNotACrash) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     rlimit limited = before;
     limited.rlim_cur = 64 * 1024;
+    // The limit is the whole process's: no telemetry thread may run across its change.
+    ASSERT_TRUE(WaitForBiEvents(20000));
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     const uint32_t result = Run();
+    const bool eventsEnded = WaitForBiEvents(20000);
     setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_TRUE(eventsEnded);
     sigaction(SIGXFSZ, &previous, nullptr);
 
     EXPECT_EQ(result, 0u);
@@ -316,7 +332,7 @@ TEST_F(InstallWorkerTest, AWriteThatFallsShortIsAFailureNotACrash) {
     EXPECT_FALSE(fs::exists(install / "Launcher" / "big.bin"));
     EXPECT_EQ(TreeOf(install / "Launcher").size(), 1u) << "no partial file stays";
     ExpectNoFinalSteps();
-    EXPECT_EQ(EventSet(), (Events{{kInstallFailEvent, kFailWriteFile}}));
+    EXPECT_EQ(EventSet(), (Events{{L"LE_PC_InstallFail", L"write file"}}));
 }
 
 TEST_F(InstallWorkerTest, AWindowThatEndsStopsTheWorkerBeforeAnyFinalStep) {

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Input.h"
 #include "platform/ui/Modal.h"
+#include "telemetry/BiEvent.h"
 #include "tests/support/Sandbox.h"
 
 namespace velmora::test {
@@ -75,10 +76,13 @@ UrlRecorder::UrlRecorder() : record_(SandboxDir() / "opened-urls.txt") {
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
     const char* path = std::getenv("PATH");
     oldPath_ = path != nullptr ? path : "";
+    // The environment is the whole process's: no telemetry thread may read it while it changes.
+    WaitForBiEvents(20000);
     setenv("PATH", (bin.string() + ":" + oldPath_).c_str(), 1);
 }
 
 UrlRecorder::~UrlRecorder() {
+    WaitForBiEvents(20000);
     setenv("PATH", oldPath_.c_str(), 1);
 }
 
