@@ -43,22 +43,19 @@ DialogTemplate CAboutDlg::Template() {
     return dialog;
 }
 
-intptr_t CAboutDlg::DoModal() {
-    return DialogBox(Template(), m_owner, Dispatch);
+bool CAboutDlg::OnInitDialog() {
+    // Over its owner, where the user clicked the menu item.
+    const HWND owner = GetOwner();
+    if (owner != nullptr && IsWindow(owner)) {
+        CenterWindowIn(m_hWnd, GetWindowRect(owner));
+    }
+    return true;
 }
 
-LRESULT CAboutDlg::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CAboutDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
-        PaintBox(hwnd);
+        PaintBox(m_hWnd);
         return 0;
     }
-    if (message == WM_INITDIALOG) {
-        // Over its owner, where the user clicked the menu item.
-        const HWND owner = GetDialogOwner(hwnd);
-        if (owner != nullptr && IsWindow(owner)) {
-            CenterWindowIn(hwnd, GetWindowRect(owner));
-        }
-        return 1;
-    }
-    return DefDialogProc(hwnd, message, wParam, lParam);
+    return DialogWindow::WindowProc(message, wParam, lParam);
 }

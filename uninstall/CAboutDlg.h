@@ -1,19 +1,17 @@
 #pragma once
 // The plain About box that the uninstaller's system menu opens: the program's emblem, its name
 // and version, and an OK button. Runs modally on the main window's thread.
-#include "platform/ui/Dialog.h"
+#include "platform/ui/DialogWindow.h"
 
-class CAboutDlg {
+class CAboutDlg : public plat::DialogWindow {
 public:
-    explicit CAboutDlg(plat::HWND owner) : m_owner(owner) {}
-    // IDOK (or IDCANCEL from Escape or a close), -1 when the box could not be made.
-    intptr_t DoModal();
+    // DoModal: IDOK (or IDCANCEL from Escape or a close), -1 when the box could not be made.
+    explicit CAboutDlg(plat::HWND owner) : DialogWindow(owner) {}
     // The box's template, in pixels of its layout units (x × 1.5, y × 1.625).
     static plat::DialogTemplate Template();
 
-private:
-    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
-                                  plat::LPARAM lParam);
-
-    plat::HWND m_owner;
+protected:
+    plat::DialogTemplate GetTemplate() const override { return Template(); }
+    bool OnInitDialog() override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 };

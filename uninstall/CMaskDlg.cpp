@@ -5,37 +5,7 @@
 
 using namespace plat;
 
-CMaskDlg::CMaskDlg(DialogTemplate dialog, HWND owner) : m_template(std::move(dialog)), m_owner(owner) {}
-
-CMaskDlg::~CMaskDlg() {
-    ReleaseObjectWindow(m_hWnd);
-}
-
-intptr_t CMaskDlg::DoModal() {
-    const intptr_t result = DialogBox(m_template, m_owner, Dispatch, this);
-    m_hWnd = nullptr;
-    return result;
-}
-
-bool CMaskDlg::Create() {
-    return CreateDialog(m_template, m_owner, Dispatch, this) != nullptr;
-}
-
-LRESULT CMaskDlg::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<CMaskDlg*>(GetWindowUserData(hwnd));
-    if (self == nullptr) {
-        return DefDialogProc(hwnd, message, wParam, lParam);
-    }
-    if (message == WM_INITDIALOG) {
-        self->m_hWnd = hwnd;
-        return self->OnInitDialog() ? 1 : 0;
-    }
-    if (message == WM_NCDESTROY) {
-        self->m_hWnd = nullptr;
-        return DefDialogProc(hwnd, message, wParam, lParam);
-    }
-    return self->WindowProc(message, wParam, lParam);
-}
+CMaskDlg::CMaskDlg(DialogTemplate dialog, HWND owner) : DialogWindow(owner), m_template(std::move(dialog)) {}
 
 LRESULT CMaskDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

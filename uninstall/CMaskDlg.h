@@ -5,47 +5,32 @@
 // rectangular; without a background it paints the dialog's plain face.
 //
 // The object and its window live on the thread that runs it; the object must outlive its window
-// (DoModal and the destructor see to that). The object owns its pictures.
+// (DoModal and the base's destructor see to that). The object owns its pictures.
 #include <cstdint>
 
-#include "platform/ui/Dialog.h"
+#include "platform/ui/DialogWindow.h"
 
-class CMaskDlg {
+class CMaskDlg : public plat::DialogWindow {
 public:
-    virtual ~CMaskDlg();
-    CMaskDlg(const CMaskDlg&) = delete;
-    CMaskDlg& operator=(const CMaskDlg&) = delete;
-
-    // Runs the dialog modally over the owner; the result given to EndDialog, or -1.
-    intptr_t DoModal();
-    // Creates the dialog without a modal loop (its maker runs the messages); false when it failed.
-    bool Create();
-    plat::HWND GetSafeHwnd() const { return m_hWnd; }
-    plat::HWND GetOwner() const { return m_owner; }
-
     bool IsMaskLoaded() const { return m_maskLoaded != 0; }
     bool IsBackgroundLoaded() const { return m_backgroundLoaded != 0; }
 
 protected:
     CMaskDlg(plat::DialogTemplate dialog, plat::HWND owner);
 
-    virtual bool OnInitDialog();
+    plat::DialogTemplate GetTemplate() const override { return m_template; }
+    bool OnInitDialog() override;
     virtual uint32_t GetMaskBitmapId() const = 0;
     virtual uint32_t GetBackgroundBitmapId() const = 0;
     // The derived window's messages; what it does not handle goes to CMaskDlg::WindowProc.
-    virtual plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-
-    plat::HWND m_hWnd = nullptr;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 private:
-    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
-                                  plat::LPARAM lParam);
     void CreateMaskRegion();
     void OnPaint();
     plat::LRESULT OnCtlColor(plat::WPARAM dc);
 
     plat::DialogTemplate m_template;
-    plat::HWND m_owner = nullptr;
     plat::Image m_mask;
     plat::Image m_background;
     int32_t m_maskLoaded = 0;

@@ -61,7 +61,7 @@ int ShowMsgBoxMode(std::wstring text, std::wstring title, HWND owner, int mode) 
 }
 
 WQMsgBox::WQMsgBox(HWND parent)
-    : m_parent(parent),
+    : DialogWindow(parent),
       m_background(Image::LoadResource(kBackgroundBitmap)),
       m_titleFont(MakeFont(30, 700)),
       m_textFont(MakeFont(20, 400)),
@@ -71,7 +71,7 @@ WQMsgBox::WQMsgBox(HWND parent)
     }
 }
 
-intptr_t WQMsgBox::DoModal() {
+DialogTemplate WQMsgBox::GetTemplate() const {
     DialogTemplate dialog;
     dialog.className = "WQMsgBox";
     dialog.title = m_title;
@@ -82,19 +82,11 @@ intptr_t WQMsgBox::DoModal() {
         DialogControl{kStaticClass, L"", kTitleLabel, Rect{}, WS_CHILD | WS_VISIBLE | SS_RIGHT},
         DialogControl{kStaticClass, L"", kTextLabel, Rect{}, WS_CHILD | WS_VISIBLE | SS_RIGHT},
     };
-    ModalOptions options;
-    // Escape never closes the box.
-    options.preTranslate = [](Msg& msg) { return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE; };
-    intptr_t result = DialogBox(dialog, m_parent, DispatchToOwner<WQMsgBox>, this, 0, options);
-    m_hWnd = nullptr;
-    return result;
+    return dialog;
 }
 
-LRESULT WQMsgBox::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT WQMsgBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG:
-            m_hWnd = hwnd;
-            return OnInitDialog() ? 1 : 0;
         case WM_PAINT:
             OnPaint();
             return 0;
@@ -105,15 +97,12 @@ LRESULT WQMsgBox::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             return OnCtlColor(DCFromWParam(wParam), reinterpret_cast<HWND>(lParam));
         case WM_COMMAND:
             if (const ButtonSkin* skin = SkinOf(LOWORD(wParam))) {
-                EndDialog(hwnd, skin->result);
+                EndDialog(m_hWnd, skin->result);
                 return 0;
             }
-            return DefDialogProc(hwnd, message, wParam, lParam);
-        case WM_NCDESTROY:
-            m_hWnd = nullptr;
-            return DefDialogProc(hwnd, message, wParam, lParam);
+            return DefDialogProc(m_hWnd, message, wParam, lParam);
         default:
-            return DefDialogProc(hwnd, message, wParam, lParam);
+            return DefDialogProc(m_hWnd, message, wParam, lParam);
     }
 }
 
@@ -175,8 +164,9 @@ void WQMsgBox::ApplyWindowRegion() {
 
 void WQMsgBox::CenterOverOwner() {
     Rect area = kDefaultWorkArea;
-    if (m_parent != nullptr && IsWindow(m_parent) && IsWindowVisible(m_parent) && !IsIconic(m_parent)) {
-        area = GetWindowRect(m_parent);
+    const HWND owner = GetOwner();
+    if (owner != nullptr && IsWindow(owner) && IsWindowVisible(owner) && !IsIconic(owner)) {
+        area = GetWindowRect(owner);
     }
     const Rect own = GetWindowRect(m_hWnd);
     const int left = area.left + (area.Width() - own.Width()) / 2;

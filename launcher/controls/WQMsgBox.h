@@ -13,7 +13,7 @@
 #include <string>
 
 #include "launcher/controls/CxSkinButton.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Drawing.h"
 
 // Mode 0: Confirm and Cancel.
@@ -23,7 +23,7 @@ int ShowMsgBox(std::wstring text, std::wstring title, plat::HWND owner);
 int ShowMsgBoxMode(std::wstring text, std::wstring title, plat::HWND owner, int mode);
 
 // The box itself; one object runs one box on the thread that made it.
-class WQMsgBox {
+class WQMsgBox : public plat::DialogWindow {
 public:
     enum ControlId : uint32_t {
         kTitleLabel = 1010,
@@ -35,29 +35,25 @@ public:
     };
     static constexpr uint32_t kBackgroundBitmap = 132;
 
+    // DoModal runs the box modally; the result given when it ended, or -1.
     explicit WQMsgBox(plat::HWND parent);
-    WQMsgBox(const WQMsgBox&) = delete;
-    WQMsgBox& operator=(const WQMsgBox&) = delete;
-
-    // Runs the box modally; the result given when it ended, or -1.
-    intptr_t DoModal();
 
     std::wstring m_text;
     std::wstring m_title;
     int m_mode = 0;
 
 private:
-    friend plat::LRESULT plat::DispatchToOwner<WQMsgBox>(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
-    plat::LRESULT WindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-    bool OnInitDialog();
+    plat::DialogTemplate GetTemplate() const override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+    // Escape never closes the box.
+    bool PreTranslateMessage(plat::Msg& msg) override { return IsEscapeKey(msg); }
+    bool OnInitDialog() override;
     void ApplyWindowRegion();
     void CenterOverOwner();
     void PlaceButton(CxSkinButton& button, uint32_t id);
     plat::LRESULT OnCtlColor(plat::DC* dc, plat::HWND control);
     void OnPaint();
 
-    plat::HWND m_parent = nullptr;
-    plat::HWND m_hWnd = nullptr;
     plat::HWND m_titleLabel = nullptr;
     plat::HWND m_textLabel = nullptr;
     CxSkinButton m_confirm;

@@ -58,22 +58,7 @@ CWQLauncherDlg::~CWQLauncherDlg() {
     }
 }
 
-intptr_t CWQLauncherDlg::DoModal() {
-    if (!Create()) {
-        return -1;
-    }
-    ModalOptions options;
-    // Escape never closes the window; every other key takes the usual dialog handling.
-    options.preTranslate = [](Msg& msg) { return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE; };
-    const intptr_t result = RunModalLoop(m_hWnd, nullptr, options);
-    if (IsWindow(m_hWnd)) {
-        DestroyWindow(m_hWnd);
-    }
-    m_hWnd = nullptr;
-    return result;
-}
-
-bool CWQLauncherDlg::Create() {
+DialogTemplate CWQLauncherDlg::GetTemplate() const {
     DialogTemplate dialog;
     dialog.className = "WQLauncherDlg";
     dialog.rect = Rect{0, 0, kWindowWidth, kWindowHeight};
@@ -83,15 +68,11 @@ bool CWQLauncherDlg::Create() {
         dialog.controls.push_back(
             DialogControl{kStaticClass, L"", label.id, Rect{}, WS_CHILD | WS_VISIBLE | ellipsis});
     }
-    m_hWnd = CreateDialog(dialog, nullptr, DispatchToOwner<CWQLauncherDlg>, this);
-    return m_hWnd != nullptr;
+    return dialog;
 }
 
-LRESULT CWQLauncherDlg::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CWQLauncherDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG:
-            m_hWnd = hwnd;
-            return OnInitDialog() ? 1 : 0;
         case WM_PAINT:
             OnPaint();
             return 0;
@@ -107,7 +88,7 @@ LRESULT CWQLauncherDlg::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
             if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) {
                 ++m_closeCount;
             }
-            return DefDialogProc(hwnd, message, wParam, lParam);
+            return DefDialogProc(m_hWnd, message, wParam, lParam);
         case WM_TRAY_NOTIFY:
             OnTrayNotify(lParam);
             return 0;
@@ -116,14 +97,14 @@ LRESULT CWQLauncherDlg::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
             return 0;
         case WM_DESTROY:
             if (m_trayIconAdded) {
-                DeleteTrayIcon(hwnd, kTrayIconId);
+                DeleteTrayIcon(m_hWnd, kTrayIconId);
                 m_trayIconAdded = false;
             }
-            KillTimer(hwnd, kRemainingTimeTimer);
-            return DefDialogProc(hwnd, message, wParam, lParam);
+            KillTimer(m_hWnd, kRemainingTimeTimer);
+            return DefDialogProc(m_hWnd, message, wParam, lParam);
         default:
             OnWndMsg(message, wParam, lParam);
-            return DefDialogProc(hwnd, message, wParam, lParam);
+            return DefDialogProc(m_hWnd, message, wParam, lParam);
     }
 }
 

@@ -20,7 +20,7 @@
 #include "launcher/pages/WebviewMessage.h"
 #include "launcher/window/LauncherServices.h"
 #include "platform/base/Sync.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/Icons.h"
 
@@ -38,7 +38,7 @@ inline constexpr plat::UINT WM_TRAY_NOTIFY = 0x466;
 inline constexpr uintptr_t kRemainingTimeTimer = 512521;
 inline constexpr uint32_t kRemainingTimePeriod = 1000;
 
-class CWQLauncherDlg {
+class CWQLauncherDlg : public plat::DialogWindow {
 public:
     enum ControlId : uint32_t {
         kProgressBar = 1002,
@@ -82,16 +82,10 @@ public:
     static constexpr uint32_t kFillBitmap = 131;
     static constexpr uint32_t kIconResource = 128;
 
+    // DoModal opens the window and runs it on the calling thread until it closes; Create opens it
+    // without a modal run (tests), closing then only hides it.
     explicit CWQLauncherDlg(LauncherServices services);
-    ~CWQLauncherDlg();
-    CWQLauncherDlg(const CWQLauncherDlg&) = delete;
-    CWQLauncherDlg& operator=(const CWQLauncherDlg&) = delete;
-
-    // Opens the window and runs it modally on the calling thread until it closes.
-    intptr_t DoModal();
-    // Opens the window without a modal run (tests); closing then only hides it.
-    bool Create();
-    plat::HWND GetSafeHwnd() const { return m_hWnd; }
+    ~CWQLauncherDlg() override;
 
     // For tests and the program's checks.
     LauncherMode Mode() const { return m_mode; }
@@ -110,12 +104,13 @@ public:
 private:
     enum class Procedure { Patch, Repair, Install };
 
-    friend plat::LRESULT plat::DispatchToOwner<CWQLauncherDlg>(plat::HWND, plat::UINT, plat::WPARAM,
-                                                               plat::LPARAM);
-    plat::LRESULT WindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+    plat::DialogTemplate GetTemplate() const override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+    // Escape never closes the window; every other key takes the usual dialog handling.
+    bool PreTranslateMessage(plat::Msg& msg) override { return IsEscapeKey(msg); }
 
     // Layout, painting and the simple buttons.
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void ApplyWindowRegion();
     void PlaceControls();
     void OpenPages();
@@ -169,7 +164,6 @@ private:
     uint32_t StartGameThreadProc();
 
     LauncherServices m_services;
-    plat::HWND m_hWnd = nullptr;
     plat::HICON m_icon = nullptr;
     CProgressCtrlST m_progress;
     CxSkinButton m_closeButton;

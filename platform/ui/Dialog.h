@@ -44,16 +44,4 @@ HWND GetDialogOwner(HWND dialog);
 // WM_NCHITTEST and the rest as DefWindowProc.
 LRESULT DefDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The dialog procedure of a class whose object is the window's user data (the init parameter):
-// each message goes to the object's WindowProc, and to DefDialogProc before the object is known.
-// A class that keeps WindowProc private befriends its instance of this template.
-template <typename Owner>
-LRESULT DispatchToOwner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<Owner*>(GetWindowUserData(hwnd));
-    if (self == nullptr) {
-        return DefDialogProc(hwnd, message, wParam, lParam);
-    }
-    return self->WindowProc(hwnd, message, wParam, lParam);
-}
-
 }  // namespace plat

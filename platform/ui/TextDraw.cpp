@@ -2,6 +2,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <atomic>
 #include <list>
 #include <map>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "platform/base/Text.h"
 #include "platform/ui/DCImpl.h"
 #include "platform/ui/Drawing.h"
+#include "platform/ui/DrawnText.h"
 
 namespace plat {
 namespace sanitizer {
@@ -19,13 +21,21 @@ namespace {
 
 constexpr int kDefaultCharacterHeight = 12;
 
+// The system's own face, and what stands in for it: WenQuanYi Micro Hei has its glyphs. The
+// windows place their labels at fixed points laid out for the original, so the stand-in is sized
+// with the original's cell height per em (ascent 2167 plus descent 536 in 2048 units): a cell
+// height then gives the original's character size, and Latin text keeps the original's width
+// where the stand-in's own, smaller cell would draw it about a tenth wider.
+constexpr char kStandInFamily[] = "WenQuanYi Micro Hei";
+constexpr double kOriginalCellPerEm = (2167.0 + 536.0) / 2048.0;
+
+bool IsOriginalFace(const std::wstring& face) {
+    return face == L"微软雅黑" || EqualsIgnoreCase(face, L"Microsoft YaHei");
+}
+
 std::string FamilyOf(const std::wstring& face) {
-    if (face.empty()) {
-        return "WenQuanYi Micro Hei";
-    }
-    // The system's own face; WenQuanYi Micro Hei has its glyphs and close metrics.
-    if (face == L"微软雅黑" || EqualsIgnoreCase(face, L"Microsoft YaHei")) {
-        return "WenQuanYi Micro Hei";
+    if (face.empty() || IsOriginalFace(face)) {
+        return kStandInFamily;
     }
     return WideToUtf8(face);
 }
@@ -52,6 +62,10 @@ double CellPerEm(PangoContext* context, const std::string& family) {
     }
     cache.emplace(family, cell);
     return cell;
+}
+
+double CellPerEmOfFace(PangoContext* context, const std::wstring& face, const std::string& family) {
+    return IsOriginalFace(face) ? kOriginalCellPerEm : CellPerEm(context, family);
 }
 
 // Pango's font map and caches are per thread, and so are these: one context with fixed font
@@ -104,9 +118,12 @@ PangoFontDescription* DescriptionFor(PangoLayout* layout, const Font& font) {
         pango_font_description_free(cache.desc);
     }
     std::string family = FamilyOf(font.face);
-    double em = font.height < 0   ? -font.height
-                : font.height > 0 ? font.height / CellPerEm(pango_layout_get_context(layout), family)
-                                  : kDefaultCharacterHeight;
+    double em = kDefaultCharacterHeight;
+    if (font.height < 0) {
+        em = -font.height;
+    } else if (font.height > 0) {
+        em = font.height / CellPerEmOfFace(pango_layout_get_context(layout), font.face, family);
+    }
     cache.desc = pango_font_description_new();
     pango_font_description_set_family(cache.desc, family.c_str());
     pango_font_description_set_absolute_size(cache.desc, em * PANGO_SCALE);
@@ -170,7 +187,47 @@ PangoLayout* LayoutFor(const Font& font, const std::wstring& text, uint32_t form
     return layout;
 }
 
+struct TextObserver {
+    std::atomic<bool> set{false};  // the drawing path's only cost when no test observes
+    std::mutex mutex;
+    std::function<void(const DrawnText&)> observer;
+};
+
+TextObserver& Observer() {
+    static TextObserver observer;
+    return observer;
+}
+
+Rect PixelBox(const PangoRectangle& box, int x, int y, Point origin) {
+    const int left = x + origin.x + PANGO_PIXELS_FLOOR(box.x);
+    const int top = y + origin.y + PANGO_PIXELS_FLOOR(box.y);
+    return Rect{left, top, x + origin.x + PANGO_PIXELS_CEIL(box.x + box.width),
+                y + origin.y + PANGO_PIXELS_CEIL(box.y + box.height)};
+}
+
+void ReportDrawn(PangoLayout* layout, const std::wstring& text, int x, int y, Point origin,
+                 const Rect& area) {
+    TextObserver& o = Observer();
+    if (!o.set.load(std::memory_order_acquire)) {
+        return;
+    }
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    const DrawnText drawn{text, PixelBox(ink, x, y, origin), PixelBox(logical, x, y, origin), area};
+    std::lock_guard<std::mutex> guard(o.mutex);
+    if (o.observer) {
+        o.observer(drawn);
+    }
+}
+
 }  // namespace
+
+void SetDrawnTextObserver(std::function<void(const DrawnText&)> observer) {
+    TextObserver& o = Observer();
+    std::lock_guard<std::mutex> guard(o.mutex);
+    o.set.store(static_cast<bool>(observer), std::memory_order_release);
+    o.observer = std::move(observer);
+}
 
 std::string FontFamilyFor(const std::wstring& face) {
     return FamilyOf(face);
@@ -241,6 +298,7 @@ int DC::DrawText(const std::wstring& text, Rect& rect, uint32_t format) {
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     cairo_surface_flush(impl_->surface);
+    ReportDrawn(layout, text, x, y, impl_->origin, impl_->firstClip);
     return h;
 }
 

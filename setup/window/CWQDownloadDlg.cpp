@@ -96,14 +96,17 @@ CWQDownloadDlg::~CWQDownloadDlg() {
     StopThreads();
 }
 
-intptr_t CWQDownloadDlg::DoModal() {
+DialogTemplate CWQDownloadDlg::GetTemplate() const {
     DialogTemplate dialog;
     dialog.className = "CWQDownloadDlg";
     dialog.title = L"WQDownloader";
     dialog.rect = kBackgroundRect;
     dialog.style = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
-    const intptr_t result = DialogBox(dialog, nullptr, DispatchToDialog<CWQDownloadDlg>, this);
-    m_hWnd = nullptr;
+    return dialog;
+}
+
+intptr_t CWQDownloadDlg::DoModal() {
+    const intptr_t result = DialogWindow::DoModal();
     StopThreads();
     return result;
 }
@@ -119,8 +122,6 @@ void CWQDownloadDlg::StopThreads() {
 
 LRESULT CWQDownloadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG:
-            return OnInitDialog() ? 1 : 0;
         case WM_PAINT:
             PaintBackground(m_hWnd, m_background);
             return 0;
@@ -148,11 +149,6 @@ LRESULT CWQDownloadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_INSTALL_FAILED:
             OnInstallFailed();
             return 0;
-        case WM_NCDESTROY: {
-            const LRESULT result = DefDialogProc(m_hWnd, message, wParam, lParam);
-            m_hWnd = nullptr;
-            return result;
-        }
         default:
             break;
     }

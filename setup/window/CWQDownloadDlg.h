@@ -17,12 +17,13 @@
 
 #include "launcher/controls/CxSkinButton.h"
 #include "platform/base/Sync.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Image.h"
 #include "setup/controls/CWQSkinProgressControl.h"
 #include "setup/controls/CWQSkinText.h"
 #include "setup/core/InstallWorker.h"
 
-class CWQDownloadDlg {
+class CWQDownloadDlg : public plat::DialogWindow {
 public:
     enum ControlId : uint32_t {
         kMiniButton = 10001,
@@ -53,9 +54,8 @@ public:
 
     // Runs the window modally until it ends; then stops and waits for the worker and the start-up
     // threads. The dialog's result (IDCANCEL), or -1 when it could not be made.
-    intptr_t DoModal();
+    intptr_t DoModal() override;
 
-    plat::HWND GetSafeHwnd() const { return m_hWnd; }
     int CurrentPage() const { return m_page; }
     // The job the worker runs; tests may point its resource lookup at a payload of their own
     // before start is pressed.
@@ -68,10 +68,9 @@ public:
     void OnButtonCommand(uint32_t id);
 
 private:
-    template <typename Dialog>
-    friend plat::LRESULT DispatchToDialog(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
-    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-    bool OnInitDialog();
+    plat::DialogTemplate GetTemplate() const override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+    bool OnInitDialog() override;
     void FitWindowToBackground();
     void CreateControls();
     void CreateStartButton();
@@ -85,7 +84,6 @@ private:
     CWQSkinText* LabelById(uint32_t id);
     void StopThreads();
 
-    plat::HWND m_hWnd = nullptr;
     int m_page = 0;
     plat::Image m_background;
     std::array<std::unique_ptr<CxSkinButton>, 5> m_buttons;

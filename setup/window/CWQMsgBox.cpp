@@ -29,25 +29,23 @@ intptr_t CWQMsgBox::Show(const std::wstring& message, HWND owner) {
 }
 
 CWQMsgBox::CWQMsgBox(const std::wstring& message, HWND owner)
-    : m_owner(owner), m_message(message), m_background(Image::LoadResource(kBackgroundBitmap)) {}
+    : DialogWindow(owner), m_message(message), m_background(Image::LoadResource(kBackgroundBitmap)) {}
 
-intptr_t CWQMsgBox::DoModal() {
+DialogTemplate CWQMsgBox::GetTemplate() const {
     DialogTemplate dialog;
     dialog.className = "CWQMsgBox";
     dialog.rect = kDefaultRect;
     dialog.style = WS_POPUP | WS_SYSMENU;
-    ModalOptions options;
+    return dialog;
+}
+
+bool CWQMsgBox::PreTranslateMessage(Msg& msg) {
     // Escape never closes the box.
-    options.preTranslate = [](Msg& msg) { return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE; };
-    const intptr_t result = DialogBox(dialog, m_owner, DispatchToDialog<CWQMsgBox>, this, 0, options);
-    m_hWnd = nullptr;
-    return result;
+    return IsEscapeKey(msg);
 }
 
 LRESULT CWQMsgBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG:
-            return OnInitDialog() ? 1 : 0;
         case WM_NCHITTEST:
             return OnNcHitTest(m_hWnd);
         case WM_CTLCOLORSTATIC:
@@ -72,11 +70,6 @@ LRESULT CWQMsgBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             return DefDialogProc(m_hWnd, message, wParam, lParam);
-        }
-        case WM_NCDESTROY: {
-            const LRESULT result = DefDialogProc(m_hWnd, message, wParam, lParam);
-            m_hWnd = nullptr;
-            return result;
         }
         default:
             return DefDialogProc(m_hWnd, message, wParam, lParam);
@@ -103,8 +96,9 @@ void CWQMsgBox::CreateWindowRgn() {
 }
 
 void CWQMsgBox::CenterWindow() {
-    const bool onOwner = m_owner != nullptr && IsWindowVisible(m_owner) && !IsIconic(m_owner);
-    const Rect area = onOwner ? GetWindowRect(m_owner) : GetWorkArea();
+    const HWND owner = GetOwner();
+    const bool onOwner = owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner);
+    const Rect area = onOwner ? GetWindowRect(owner) : GetWorkArea();
     const Rect own = GetWindowRect(m_hWnd);
     const Point centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
     const Point topLeft{centre.x - own.Width() / 2, centre.y - own.Height() / 2};

@@ -9,10 +9,11 @@
 #include <string>
 
 #include "launcher/controls/CxSkinButton.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Image.h"
 #include "setup/controls/CWQSkinText.h"
 
-class CWQMsgBox {
+class CWQMsgBox : public plat::DialogWindow {
 public:
     enum ControlId : uint32_t {
         kMessageLabel = 10100,
@@ -29,15 +30,12 @@ public:
     static intptr_t Show(const std::wstring& message, plat::HWND owner);
 
     CWQMsgBox(const std::wstring& message, plat::HWND owner);
-    CWQMsgBox(const CWQMsgBox&) = delete;
-    CWQMsgBox& operator=(const CWQMsgBox&) = delete;
-    intptr_t DoModal();
 
 private:
-    template <typename Dialog>
-    friend plat::LRESULT DispatchToDialog(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
-    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-    bool OnInitDialog();
+    plat::DialogTemplate GetTemplate() const override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+    bool PreTranslateMessage(plat::Msg& msg) override;
+    bool OnInitDialog() override;
     void CreateWindowRgn();
     void CenterWindow();
     void CreateTexts();
@@ -46,8 +44,6 @@ private:
                                                uint16_t normal, uint16_t pressed, uint16_t disabled,
                                                uint16_t mask);
 
-    plat::HWND m_owner = nullptr;
-    plat::HWND m_hWnd = nullptr;
     std::wstring m_message;
     plat::Image m_background;
     std::unique_ptr<CWQSkinText> m_labels[5];

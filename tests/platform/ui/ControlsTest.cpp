@@ -192,7 +192,9 @@ TEST(Paint, ParentsPaintBeforeChildrenAndLabelsUseTheParentsBrush) {
     int white = 0;
     for (int y = 10; y < 40; ++y) {
         for (int x = 100; x < 190; ++x) {
-            white += exported.GetPixel(x, y) == RGB(255, 255, 255);
+            // The glyphs' antialiased pixels: nearly white, unlike either colour of the brush.
+            const COLORREF c = exported.GetPixel(x, y);
+            white += GetRValue(c) >= 200 && GetGValue(c) >= 200 && GetBValue(c) >= 200;
         }
     }
     EXPECT_GT(white, 10);

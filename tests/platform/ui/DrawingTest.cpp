@@ -246,7 +246,8 @@ TEST(DrawText, DrawsChineseInTheMappedFace) {
     int height = dc.DrawText(L"正在检查更新", rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     EXPECT_GT(height, 10);
     EXPECT_LE(height, 26);
-    EXPECT_GT(CountColour(image, RGB(255, 255, 255), Rect{10, 10, 190, 30}), 20);
+    // Glyph pixels: the 180 × 20 rectangle is no longer all black.
+    EXPECT_LT(CountColour(image, RGB(0, 0, 0), Rect{10, 10, 190, 30}), 3600 - 100);
     // Nothing outside the rectangle: it clips.
     EXPECT_EQ(CountColour(image, RGB(0, 0, 0), Rect{0, 0, 200, 10}), 2000);
     EXPECT_EQ(CountColour(image, RGB(0, 0, 0), Rect{0, 30, 200, 40}), 2000);
