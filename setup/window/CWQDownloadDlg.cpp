@@ -319,7 +319,7 @@ void CWQDownloadDlg::StartInstall() {
     const std::wstring installFolder = folder != nullptr ? folder->GetText() : DefaultInstallFolder();
     const std::wstring problem = InstallFolderProblem(installFolder);
     if (!problem.empty()) {
-        CWQMsgBox::Show(problem, m_hWnd);
+        CWQMsgBox::ShowNotice(problem, m_hWnd);
         return;
     }
     ShowPage(1);
@@ -336,7 +336,7 @@ void CWQDownloadDlg::OnInstallFailed() {
         m_worker->Wait();
         m_worker.reset();
     }
-    CWQMsgBox::Show(m_job.failure, m_hWnd);
+    CWQMsgBox::ShowNotice(m_job.failure, m_hWnd);
     ShowPage(0);
 }
 

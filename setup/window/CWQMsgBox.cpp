@@ -28,8 +28,16 @@ intptr_t CWQMsgBox::Show(const std::wstring& message, HWND owner) {
     return box.DoModal();
 }
 
-CWQMsgBox::CWQMsgBox(const std::wstring& message, HWND owner)
-    : DialogWindow(owner), m_message(message), m_background(Image::LoadResource(kBackgroundBitmap)) {}
+intptr_t CWQMsgBox::ShowNotice(const std::wstring& text, HWND owner) {
+    CWQMsgBox box(L"Attention", owner, text);
+    return box.DoModal();
+}
+
+CWQMsgBox::CWQMsgBox(const std::wstring& message, HWND owner, const std::wstring& notice)
+    : DialogWindow(owner),
+      m_message(message),
+      m_notice(notice),
+      m_background(Image::LoadResource(kBackgroundBitmap)) {}
 
 DialogTemplate CWQMsgBox::GetTemplate() const {
     DialogTemplate dialog;
@@ -113,6 +121,12 @@ void CWQMsgBox::CreateTexts() {
             m_labels[0]->SetText(m_message);
         }
         m_labels[0]->SetHCenter();
+    }
+    if (!m_notice.empty()) {
+        // A notice is no agreement: its text takes the agreement line's place.
+        m_noticeLabel = CreateSkinText(m_hWnd, kNoticeLabel, m_notice, 40, 88, 429, 84, 0x31384C, 22, 400,
+                                       kFace, L"", L"");
+        return;
     }
     m_labels[1] = CreateSkinText(m_hWnd, kAgreeLabel, L"I have read and agree to the", 40, 90, 0, 0, 0xDC00FF,
                                  25, 400, kFace, L"", L"");

@@ -1,9 +1,10 @@
 #pragma once
 // The installer's agreement box: a borderless box in the shape of its picture (pure white is
 // outside) with an optional message line, the agreement line with its two links, and OK and
-// Cancel. It is built, run modally on the calling thread and destroyed by Show; its owner is
-// disabled meanwhile. OK ends it with 1; Cancel and the system close (Alt+F4) with 2; Escape does
-// nothing; the links open their pages and leave it open.
+// Cancel. As a notice, the same box says "Attention" and shows the notice's text where the
+// agreement line stands, so a failure can name a long path. It is built, run modally on the calling thread
+// and destroyed by Show; its owner is disabled meanwhile. OK ends it with 1; Cancel and the system close
+// (Alt+F4) with 2; Escape does nothing; the links open their pages and leave it open.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ public:
         kAgreementLink = 10102,
         kAndLabel = 10103,
         kPrivacyLink = 10104,
+        kNoticeLabel = 10105,
         kOkButton = 10150,
         kCancelButton = 10151,
     };
@@ -29,7 +31,11 @@ public:
     // Runs the box owned by `owner`; 1 after OK, 2 after Cancel, -1 when it could not be made.
     static intptr_t Show(const std::wstring& message, plat::HWND owner);
 
-    CWQMsgBox(const std::wstring& message, plat::HWND owner);
+    // Runs the box as a notice of `text` (why a folder or an install failed); the result as Show.
+    static intptr_t ShowNotice(const std::wstring& text, plat::HWND owner);
+
+    // A non-empty `notice` makes the box a notice: the text replaces the agreement line.
+    CWQMsgBox(const std::wstring& message, plat::HWND owner, const std::wstring& notice = L"");
 
 private:
     plat::DialogTemplate GetTemplate() const override;
@@ -45,8 +51,10 @@ private:
                                                uint16_t mask);
 
     std::wstring m_message;
+    std::wstring m_notice;  // empty for the agreement box
     plat::Image m_background;
     std::unique_ptr<CWQSkinText> m_labels[5];
+    std::unique_ptr<CWQSkinText> m_noticeLabel;
     std::unique_ptr<CxSkinButton> m_ok;
     std::unique_ptr<CxSkinButton> m_cancel;
 };

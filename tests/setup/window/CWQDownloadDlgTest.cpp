@@ -38,11 +38,15 @@ bool HasUninstallEntry() {
            0;
 }
 
-// Answers each box with OK and keeps the message it showed.
+// Answers each box with OK and keeps what it showed: its message line, then its notice line.
 std::function<void(plat::HWND)> AnswerOk(std::vector<std::wstring>& shown) {
     return [&shown](plat::HWND box) {
-        const CWQSkinText* label = CWQSkinText::FromHandle(plat::GetDlgItem(box, CWQMsgBox::kMessageLabel));
-        shown.push_back(label != nullptr ? label->GetText() : L"");
+        std::wstring texts;
+        for (const uint32_t id : {CWQMsgBox::kMessageLabel, CWQMsgBox::kNoticeLabel}) {
+            const CWQSkinText* label = CWQSkinText::FromHandle(plat::GetDlgItem(box, id));
+            texts += (label != nullptr ? label->GetText() : L"") + L"\n";
+        }
+        shown.push_back(texts);
         ClickControl(plat::GetDlgItem(box, CWQMsgBox::kOkButton));
     };
 }
@@ -268,6 +272,7 @@ TEST_F(DownloadDlgTest, AFolderTheInstallerMayNotUseIsNeverUsed) {
     installer.Command(Dlg::kStartButton);
     EXPECT_EQ(installer.boxes, 1);
     ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(L"Attention\n", 0), 0u) << plat::WideToUtf8(shown[0]);
     EXPECT_NE(shown[0].find(L"may not contain"), std::wstring::npos) << plat::WideToUtf8(shown[0]);
     EXPECT_EQ(installer.Dialog().CurrentPage(), 0);
     EXPECT_FALSE(fs::exists(quotedHome / "Velmora"));
@@ -286,6 +291,7 @@ TEST_F(DownloadDlgTest, AnInstallFailureIsShownThenTheChoosePageComesBack) {
     installer.Command(Dlg::kStartButton);
     ASSERT_TRUE(WaitFor([&] { return installer.boxes == 1 && installer.Dialog().CurrentPage() == 0; }));
     ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(L"Attention\n", 0), 0u) << plat::WideToUtf8(shown[0]);
     EXPECT_NE(shown[0].find(plat::Utf8ToWide(blocked.string())), std::wstring::npos)
         << plat::WideToUtf8(shown[0]);
     EXPECT_NE(shown[0].find(L"access is denied"), std::wstring::npos) << plat::WideToUtf8(shown[0]);

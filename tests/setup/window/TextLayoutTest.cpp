@@ -47,5 +47,18 @@ TEST(InstallerText, TheAgreementBoxKeepsEachTextApartAndInside) {
     EXPECT_THAT(TextLayoutFaults(drawn), IsEmpty());
 }
 
+// An install failure names the file in full, however long its folder's path.
+TEST(InstallerText, ANoticeKeepsItsTextInsideTheBoxInPlaceOfTheAgreementLine) {
+    const std::wstring failure =
+        L"Could not install /home/player/Games/Velmora/Launcher/WQWebviewWindow.so: access is denied";
+    CWQMsgBox box(L"Attention", nullptr, failure);
+    ASSERT_TRUE(box.Create());
+    const std::vector<plat::DrawnText> drawn = PaintTexts(box.GetSafeHwnd());
+    EXPECT_THAT(TextsOf(drawn), IsSupersetOf(std::vector<std::wstring>{L"Attention", failure}));
+    for (const std::wstring& text : kAgreementLine)
+        EXPECT_THAT(TextsOf(drawn), testing::Not(testing::Contains(text)));
+    EXPECT_THAT(TextLayoutFaults(drawn), IsEmpty());
+}
+
 }  // namespace
 }  // namespace velmora::test
