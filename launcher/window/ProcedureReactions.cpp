@@ -141,7 +141,7 @@ bool CWQLauncherDlg::OnProcedureMessage(UINT message, WPARAM wParam, LPARAM lPar
             return true;
         }
         case WM_PROC_FILE_BYTES:
-            m_installDone = m_installFinished + static_cast<double>(static_cast<uint32_t>(wParam));
+            m_installDone = m_installFinished + static_cast<double>(static_cast<uint64_t>(wParam));
             return true;
         case WM_PROC_NEW_VERSION:
             SetLabel(kLabelNewCaption, L"Update Version: ");
@@ -361,7 +361,9 @@ void CWQLauncherDlg::OnPageMessage(WPARAM name, LPARAM argument) {
         const std::string url = argumentText != nullptr ? argumentText : "";
         // A page may only send the user to a web address, never start a program or open a file.
         if (IsWebAddress(url)) {
-            m_services.openUrl(url);
+            if (m_services.pageUrlLimit->Allow()) {
+                m_services.openUrl(url);
+            }
         } else {
             WriteLog("FILE=%s,LINE=%d ,gotoUrl refused: not a web address", __FILE__, __LINE__);
         }
