@@ -10,6 +10,9 @@ void InitCef() {
     settings.userAgent = "launcher";
     settings.cacheFolder = folder + "/cache";
     settings.extensionFolder = folder;
+    if (!plat::PathExists(folder + "/" + kBridgeModuleName)) {
+        WriteLog("InitCef: %s is missing: the pages have no bridge", kBridgeModuleName);
+    }
     settings.moduleFile = folder + "/" + kBrowserModuleName;
     settings.failed = [](const std::string& reason) {
         WriteLog("InitCef: the browser did not start (%s); the pages stay empty", reason.c_str());
