@@ -17,6 +17,7 @@ void InitCef() {
     settings.failed = [](const std::string& reason) {
         WriteLog("InitCef: the browser did not start (%s); the pages stay empty", reason.c_str());
     };
+    settings.log = [](const std::string& line) { WriteLog("page: %s", line.c_str()); };
     if (!plat::StartBrowserHost(settings)) {
         WriteLog("InitCef: the browser did not start (no display or no %s); the pages stay empty",
                  kBrowserModuleName);

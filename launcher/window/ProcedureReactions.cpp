@@ -355,6 +355,7 @@ bool CWQLauncherDlg::OnProcedureResult(UINT message) {
 }
 
 void CWQLauncherDlg::OnPageMessage(WPARAM name, LPARAM argument) {
+    PageMessageHandled();
     const char* nameText = reinterpret_cast<const char*>(name);
     const char* argumentText = reinterpret_cast<const char*>(argument);
     if (nameText != nullptr && std::string(nameText) == "gotoUrl") {
