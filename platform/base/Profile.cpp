@@ -10,6 +10,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
+#include "platform/base/ProfileIndex.h"
 #include "platform/base/Text.h"
 #include "platform/base/internal/PathErrors.h"
 #include "platform/base/internal/ProfileDocument.h"
@@ -116,22 +117,6 @@ uint32_t CopyOut(const std::basic_string<Char>& text, bool isList, Char* buffer,
     return size - 2;
 }
 
-uint32_t ParseInt(const std::string& value, int32_t defaultValue) {
-    if (value.empty())
-        return static_cast<uint32_t>(defaultValue);
-    size_t i = 0;
-    bool negative = false;
-    if (value[i] == '-' || value[i] == '+')
-        negative = value[i++] == '-';
-    int64_t number = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        number = number * 10 + (value[i] - '0');
-        if (number > 0xFFFFFFFFll)
-            number = 0xFFFFFFFFll;  // more digits change nothing further
-    }
-    return static_cast<uint32_t>(negative ? -number : number);
-}
-
 std::string Narrow(const wchar_t* text) {
     return WideToUtf8(text);
 }
@@ -159,7 +144,7 @@ uint32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defa
                               const char* fileName) {
     if (section == nullptr || key == nullptr)
         return static_cast<uint32_t>(defaultValue);
-    return ParseInt(Read(section, key, "", fileName).text, defaultValue);
+    return ParseProfileInt(Read(section, key, "", fileName).text, defaultValue);
 }
 
 uint32_t GetPrivateProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,
