@@ -28,7 +28,7 @@ struct CachedDocument {
     ino_t inode = 0;
     off_t size = -1;
     timespec modified{};
-    std::shared_ptr<const detail::ProfileDocument> document;
+    std::shared_ptr<const ProfileIndex> document;
 };
 CachedDocument g_cache;  // guarded by g_profileMutex
 
@@ -38,9 +38,9 @@ bool SameFile(const CachedDocument& cached, const std::string& path, const struc
            cached.modified.tv_sec == st.st_mtim.tv_sec && cached.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// The parsed file; an empty document when it is missing or unreadable.
-std::shared_ptr<const detail::ProfileDocument> LoadDocument(const char* fileName) {
-    static const auto empty = std::make_shared<const detail::ProfileDocument>();
+// The file read into an index; an empty one when it is missing or unreadable.
+std::shared_ptr<const ProfileIndex> LoadDocument(const char* fileName) {
+    static const auto empty = std::make_shared<const ProfileIndex>(ProfileIndex::FromText(std::string()));
     if (fileName == nullptr)
         return empty;
     std::string native = ToNativePath(fileName);
@@ -49,9 +49,7 @@ std::shared_ptr<const detail::ProfileDocument> LoadDocument(const char* fileName
     bool known = stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (known && SameFile(g_cache, native, st))
         return g_cache.document;
-    auto document = std::make_shared<detail::ProfileDocument>();
-    if (!document->Load(native))
-        return empty;
+    auto document = std::make_shared<const ProfileIndex>(ProfileIndex::ReadNative(native));
     if (known)
         g_cache = {native, st.st_dev, st.st_ino, st.st_size, st.st_mtim, document};
     return document;
@@ -71,8 +69,8 @@ std::string TrimTrailingBlanks(std::string text) {
 }
 
 ProfileResult Read(const char* section, const char* key, const char* defaultValue, const char* fileName) {
-    std::shared_ptr<const detail::ProfileDocument> loaded = LoadDocument(fileName);
-    const detail::ProfileDocument& document = *loaded;
+    std::shared_ptr<const ProfileIndex> loaded = LoadDocument(fileName);
+    const ProfileIndex& document = *loaded;
     ProfileResult result;
     if (section == nullptr || key == nullptr) {
         result.isList = true;
@@ -83,8 +81,8 @@ ProfileResult Read(const char* section, const char* key, const char* defaultValu
         }
         return result;
     }
-    std::optional<std::string> value = document.Value(section, key);
-    result.text = value ? *value : TrimTrailingBlanks(defaultValue ? defaultValue : "");
+    std::optional<std::string_view> value = document.Value(section, key);
+    result.text = value ? std::string(*value) : TrimTrailingBlanks(defaultValue ? defaultValue : "");
     return result;
 }
 

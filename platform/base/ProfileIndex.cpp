@@ -1,5 +1,7 @@
 #include "platform/base/ProfileIndex.h"
 
+#include <algorithm>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/Text.h"
+#include "platform/base/internal/PathErrors.h"
 
 namespace plat {
 namespace {
@@ -54,6 +57,9 @@ size_t TableSize(size_t entries) {
 bool ReadWhole(const std::string& path, std::string& text) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            detail::SetPathError(errno, path);
+        }
         return false;
     }
     struct stat st {};
@@ -66,7 +72,12 @@ bool ReadWhole(const std::string& path, std::string& text) {
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
+        if (n < 0) {
+            detail::SetPathError(errno, path);
+            close(fd);
+            return false;
+        }
+        if (n == 0) {
             break;
         }
         text.append(buffer, static_cast<size_t>(n));
@@ -78,8 +89,12 @@ bool ReadWhole(const std::string& path, std::string& text) {
 }  // namespace
 
 ProfileIndex ProfileIndex::Read(const std::string& fileName) {
+    return ReadNative(ToNativePath(fileName));
+}
+
+ProfileIndex ProfileIndex::ReadNative(const std::string& nativePath) {
     std::string text;
-    if (!ReadWhole(ToNativePath(fileName), text)) {
+    if (!ReadWhole(nativePath, text)) {
         text.clear();
     }
     return FromText(std::move(text));
@@ -233,6 +248,21 @@ std::vector<std::string> ProfileIndex::SectionNames() const {
     names.reserve(sections_.size());
     for (const Span& section : sections_) {
         names.emplace_back(View(section));
+    }
+    return names;
+}
+
+std::vector<std::string> ProfileIndex::KeyNames(std::string_view section) const {
+    std::vector<std::string> names;
+    const std::optional<uint32_t> found = FindSection(section);
+    if (!found) {
+        return names;
+    }
+    // Keys lie in file order, so a section's keys are one run of them.
+    auto first = std::lower_bound(keys_.begin(), keys_.end(), *found,
+                                  [](const Key& key, uint32_t wanted) { return key.section < wanted; });
+    for (auto key = first; key != keys_.end() && key->section == *found; ++key) {
+        names.emplace_back(View(key->name));
     }
     return names;
 }

@@ -17,6 +17,9 @@ class ProfileIndex {
 public:
     // Reads the file (a path as in Files.h); a missing or unreadable file gives an empty index.
     static ProfileIndex Read(const std::string& fileName);
+    // The same for a path of this system, used as it is; an unreadable file (other than a
+    // missing one) also sets the last error.
+    static ProfileIndex ReadNative(const std::string& nativePath);
     // Indexes the text of a file.
     static ProfileIndex FromText(std::string text);
 
@@ -31,6 +34,8 @@ public:
     uint32_t Int(std::string_view section, std::string_view key, int32_t defaultValue) const;
     // Every section name, in file order (repeated names included).
     std::vector<std::string> SectionNames() const;
+    // The key names of the first section of that name, in file order; empty when it is missing.
+    std::vector<std::string> KeyNames(std::string_view section) const;
 
 private:
     struct Span {
