@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -75,6 +76,15 @@ protected:
     }
     COLORREF Pixel(Point screen) { return CurrentDisplayHost()->ScreenPixel(screen); }
 
+    // Serves the sandbox's "site" folder on loopback and shows its page `path` at `page` in a red
+    // window at `window`.
+    void ShowServed(const Rect& window, const Rect& page, const std::string& path) {
+        server = std::make_unique<velmora::test::LoopbackServer>(velmora::test::SandboxDir() / "site");
+        ASSERT_NE(server->Start(), 0);
+        top = std::make_unique<TopWindow>(window, test::PaintRedProc);
+        ShowWindow(Open(top->hwnd, page, server->Url(path)), SW_SHOW);
+    }
+
     // What the browser logged (its thread writes them).
     static std::mutex& LogLock() {
         static std::mutex lock;
@@ -106,6 +116,9 @@ protected:
     std::string pageUrl;
     std::vector<PageEvent> events;
     std::vector<uint32_t> threads;
+    // Last, so that they go first: the page reports its end into the records above.
+    std::unique_ptr<velmora::test::LoopbackServer> server;
+    std::unique_ptr<TopWindow> top;
 };
 
 TEST_F(WebKitBrowserTest, APageShowsAtItsRectangleOnlyWhenTheLayerShowsIt) {
@@ -231,11 +244,7 @@ TEST_F(WebKitBrowserTest, APageSavesNoDownloadAndNoResponseItCannotShow) {
         "  document.body.appendChild(a); a.click();"
         "  setTimeout(() => { location.href = 'payload.bin'; }, 300);"
         "});</script></body></html>");
-    velmora::test::LoopbackServer server(velmora::test::SandboxDir() / "site");
-    ASSERT_NE(server.Start(), 0);
-    TopWindow top(Rect{100, 100, 500, 400}, test::PaintRedProc);
-    HWND page = Open(top.hwnd, Rect{10, 10, 210, 110}, server.Url("/saver.html"));
-    ShowWindow(page, SW_SHOW);
+    ShowServed(Rect{100, 100, 500, 400}, Rect{10, 10, 210, 110}, "/saver.html");
     const bool refused = test::PumpUntilBrowser([&] {
         return LoggedWith("download was cancelled") >= 1 && LoggedWith("cannot show was not taken") >= 1;
     });
@@ -253,11 +262,7 @@ TEST_F(WebKitBrowserTest, APageHasAtMostOnePopUpAtATime) {
         "<button style=\"width:100%;height:150px;background:#00ff00;border:0\" onclick=\""
         "for (let i = 0; i < 50; i++) window.open('one.html?' + i, '_blank', 'width=200,height=100')"
         "\"></button></body></html>");
-    velmora::test::LoopbackServer server(velmora::test::SandboxDir() / "site");
-    ASSERT_NE(server.Start(), 0);
-    TopWindow top(Rect{100, 100, 900, 700}, test::PaintRedProc);
-    HWND page = Open(top.hwnd, Rect{50, 60, 250, 210}, server.Url("/many.html"));
-    ShowWindow(page, SW_SHOW);
+    ShowServed(Rect{100, 100, 900, 700}, Rect{50, 60, 250, 210}, "/many.html");
     ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
 
     ASSERT_EQ(std::system("xdotool mousemove --sync 200 200 click 1"), 0);
@@ -277,11 +282,7 @@ TEST_F(WebKitBrowserTest, CookiesAreKeptInTheCacheFolder) {
                                     "<!DOCTYPE html><html><body><script>"
                                     "document.cookie = 'velmoralogin=kept; max-age=86400; path=/';"
                                     "</script></body></html>");
-    velmora::test::LoopbackServer server(velmora::test::SandboxDir() / "site");
-    ASSERT_NE(server.Start(), 0);
-    TopWindow top(Rect{100, 100, 500, 400}, test::PaintRedProc);
-    HWND page = Open(top.hwnd, Rect{10, 10, 210, 110}, server.Url("/login.html"));
-    ShowWindow(page, SW_SHOW);
+    ShowServed(Rect{100, 100, 500, 400}, Rect{10, 10, 210, 110}, "/login.html");
     const auto store = velmora::test::SandboxDir() / "cache" / "cookies.sqlite";
     EXPECT_TRUE(test::PumpUntilBrowser([&] {
         return std::filesystem::exists(store) &&
