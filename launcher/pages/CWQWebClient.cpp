@@ -22,7 +22,11 @@ std::atomic<bool> g_overflowLogged{false};
 }  // namespace
 
 void PageMessageHandled() {
-    if (g_waitingMessages.fetch_sub(1) <= 1) {
+    // Never below zero: a message the client did not count (posted by someone else) frees nothing.
+    int waiting = g_waitingMessages.load();
+    while (waiting > 0 && !g_waitingMessages.compare_exchange_weak(waiting, waiting - 1)) {
+    }
+    if (waiting <= 1) {
         g_overflowLogged = false;
     }
 }
