@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_map>
+#include <iterator>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Procedure/PackageFetch.h"
 #include "Procedure/ProcedureFetch.h"
@@ -99,22 +102,46 @@ bool ProcedureGamePatch::ParseAllPatchList() {
 
     // Sections past the highest one present read as empty: a huge PatchNum costs nothing.
     const int sectionCount = std::min(patchCount, IndexedNameCount(history.SectionNames(), "Patch_"));
-    // Every step's versions, the last section of a starting version winning; the steps' addresses
-    // are made for the chain's steps only. Each run works from its own history only.
-    std::unordered_map<std::string, std::string> steps;
+    // The versions are views of the index's text, cut as the profile functions cut them. Each run
+    // works from its own history only; the steps' addresses are made for the chain's steps only.
+    const auto version = [&history](const char* section, const char* key) {
+        return history.Value(section, key).value_or(std::string_view()).substr(0, kProfileValueSize - 1);
+    };
+    // (from, to) of every step, sorted by its starting version: compact, and of the steps with
+    // one starting version the file's last section, which counts, is the last of its run.
+    std::vector<std::pair<std::string_view, std::string_view>> steps;
     for (int i = 0; i < sectionCount; ++i) {
         char section[32] = {};
         std::snprintf(section, sizeof(section), "Patch_%d", i);
-        std::string from = history.Text(section, "VersionFrom", "", kProfileValueSize);
+        const std::string_view from = version(section, "VersionFrom");
         if (from.empty()) {
             continue;
         }
-        std::string to = history.Text(section, "VersionTo", "", kProfileValueSize);
+        const std::string_view to = version(section, "VersionTo");
         if (to.empty()) {
             continue;
         }
-        steps[std::move(from)] = std::move(to);
+        steps.emplace_back(from, to);
     }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const auto& left, const auto& right) { return left.first < right.first; });
+    // The step leaving `from`, each step taken once (so a loop in the history ends).
+    std::vector<bool> taken(steps.size(), false);
+    const auto stepFrom =
+        [&steps, &taken](std::string_view from) -> const std::pair<std::string_view, std::string_view>* {
+        auto after =
+            std::upper_bound(steps.begin(), steps.end(), from,
+                             [](std::string_view wanted, const auto& step) { return wanted < step.first; });
+        if (after == steps.begin() || std::prev(after)->first != from) {
+            return nullptr;
+        }
+        const size_t index = static_cast<size_t>(std::prev(after) - steps.begin());
+        if (taken[index]) {
+            return nullptr;
+        }
+        taken[index] = true;
+        return &steps[index];
+    };
 
     WriteLog("GameVersion Mate LocalVersion = %s ", m_strLocalVersion.c_str());
     m_vecPatchChain.clear();
@@ -123,11 +150,10 @@ bool ProcedureGamePatch::ParseAllPatchList() {
         return true;
     }
     std::string current = m_strLocalVersion;
-    for (auto found = steps.find(current); found != steps.end(); found = steps.find(current)) {
+    for (auto found = stepFrom(current); found != nullptr; found = stepFrom(current)) {
         PatchStep step;
-        step.strVerFrom = found->first;
-        step.strVerTo = found->second;
-        steps.erase(found);
+        step.strVerFrom = std::string(found->first);
+        step.strVerTo = std::string(found->second);
         // Both versions of a step to apply become part of its local folder's name; steps off the
         // chain are never used, so their versions do not matter.
         if (!IsNamePart(step.strVerFrom) || !IsNamePart(step.strVerTo)) {

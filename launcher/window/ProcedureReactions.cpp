@@ -5,6 +5,7 @@
 #include "engine/core/TextConvert.h"
 #include "launcher/window/CWQLauncherDlg.h"
 #include "launcher/window/LauncherTexts.h"
+#include "platform/base/LastError.h"
 #include "platform/base/Text.h"
 
 using namespace plat;
@@ -362,8 +363,10 @@ void CWQLauncherDlg::OnPageMessage(WPARAM name, LPARAM argument) {
         const std::string url = argumentText != nullptr ? argumentText : "";
         // A page may only send the user to a web address, never start a program or open a file.
         if (IsWebAddress(url)) {
-            if (m_services.pageUrlLimit->Allow()) {
-                m_services.openUrl(url);
+            if (m_services.pageUrlLimit->Allow() && !m_services.openUrl(url)) {
+                // No process could be made: the launcher goes on without the page's address.
+                WriteLog("FILE=%s,LINE=%d ,gotoUrl failed, errorcode =%u", __FILE__, __LINE__,
+                         plat::GetLastError());
             }
         } else {
             WriteLog("FILE=%s,LINE=%d ,gotoUrl refused: not a web address", __FILE__, __LINE__);

@@ -120,6 +120,8 @@ void ProfileIndex::Build() {
     const auto spanOf = [&all](std::string_view part) {
         return Span{static_cast<uint32_t>(part.data() - all.data()), static_cast<uint32_t>(part.size())};
     };
+    // A key to each "=" in a usual file: reserved at once, the index never holds two copies of its keys.
+    keys_.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '=')) + 1);
     bool inSection = false;
     size_t start = 0;
     while (start < all.size()) {

@@ -123,7 +123,7 @@ LauncherServices LauncherDlgTest::MakeServices(const std::wstring& argumentText,
     };
     services.openUrl = [this](const std::string& url) {
         openedUrls.push_back(url);
-        return true;
+        return urlOpens;
     };
     services.pageUrlLimit = std::make_shared<PageUrlLimit>([this] { return clockMilliseconds.load(); });
     services.startProcess = [this](const std::string& line, const std::string& folder, uint32_t* error) {

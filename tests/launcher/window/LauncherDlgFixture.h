@@ -79,6 +79,7 @@ public:
     std::vector<std::pair<std::string, std::string>> startedProcesses;  // command line, folder
     // The clock of the pages' address limit, in milliseconds.
     std::atomic<uint32_t> clockMilliseconds{0};
+    bool urlOpens = true;  // what openUrl answers
     bool processStarts = true;
     uint32_t processError = 2;
 

@@ -295,6 +295,14 @@ TEST_F(LauncherDlgTest, APageOpensAtMostOneAddressASecond) {
     EXPECT_EQ(openedUrls,
               (std::vector<std::string>{"https://store.example/0", "https://store.example/next"}));
     EXPECT_EQ(dropLines(), 2u);  // one line for each burst
+
+    // An address that cannot be opened (no process could be made) is logged; the window goes on.
+    urlOpens = false;
+    clockMilliseconds = 7000;
+    goTo("https://store.example/unopened");
+    plat::RunUntilIdle();
+    EXPECT_NE(ReadWholeFile("Launch.log").find("gotoUrl failed"), std::string::npos);
+    EXPECT_TRUE(plat::IsWindow(hwnd));
 }
 
 }  // namespace
