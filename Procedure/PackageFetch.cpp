@@ -25,17 +25,16 @@ void SendText(ProcedureBase& procedure, plat::UINT message, const std::string& t
 
 }  // namespace
 
-bool ReadPackageLine(const std::string& descriptionPath, int index, PackageLine& line) {
+bool ReadPackageLine(const plat::ProfileIndex& description, int index, PackageLine& line) {
     char key[32] = {};
     std::snprintf(key, sizeof(key), "Package%d", index);
-    char value[260] = {};
-    plat::GetPrivateProfileString("Packages", key, "", value, sizeof(value), descriptionPath.c_str());
-    if (value[0] == '\0') {
+    const std::string value = description.Text("Packages", key, "", kProfileValueSize);
+    if (value.empty()) {
         WriteLog("FILE=%s,LINE=%d ,GetPrivateProfileString", __FILE__, __LINE__);
         return false;
     }
     std::vector<std::string> parts;
-    if (SplitByComma(parts, value) < 4) {
+    if (SplitByComma(parts, value.c_str()) < 4) {
         WriteLog("FILE=%s,LINE=%d ,vTemp.size()", __FILE__, __LINE__);
         return false;
     }
@@ -48,8 +47,9 @@ bool ReadPackageLine(const std::string& descriptionPath, int index, PackageLine&
 
 int FetchPackages(ProcedureBase& procedure, const std::string& descriptionPath, const std::string& folder,
                   const std::string (&urlPrefixes)[3], const PackagePass& pass) {
-    const int packageCount =
-        static_cast<int>(plat::GetPrivateProfileInt("Packages", "PackageNum", 0, descriptionPath.c_str()));
+    // Read once: both passes look their lines up in it.
+    const plat::ProfileIndex description = plat::ProfileIndex::Read(descriptionPath);
+    const int packageCount = static_cast<int>(description.Int("Packages", "PackageNum", 0));
     if (pass.requirePackages && packageCount <= 0) {
         WriteLog("FILE=%s,LINE=%d ,PackageNum <= 0", __FILE__, __LINE__);
         return pass.sizePassFailure;
@@ -58,7 +58,7 @@ int FetchPackages(ProcedureBase& procedure, const std::string& descriptionPath, 
     double total = 0;
     for (int i = 0; i < packageCount; ++i) {
         PackageLine line;
-        if (!ReadPackageLine(descriptionPath, i, line)) {
+        if (!ReadPackageLine(description, i, line)) {
             return pass.sizePassFailure;
         }
         // The name becomes a file of the package folder: it must be a plain file name.
@@ -75,7 +75,7 @@ int FetchPackages(ProcedureBase& procedure, const std::string& descriptionPath, 
     double done = 0;
     for (int i = 0; i < packageCount; ++i) {
         PackageLine line;
-        if (!ReadPackageLine(descriptionPath, i, line) || !IsPlainFileName(line.name)) {
+        if (!ReadPackageLine(description, i, line) || !IsPlainFileName(line.name)) {
             return pass.downloadPassFailure;
         }
         const std::string localPath = folder + "\\" + line.name;

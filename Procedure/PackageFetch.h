@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/ProfileIndex.h"
 #include "platform/ui/Messages.h"
 
 class ProcedureBase;
@@ -29,9 +30,12 @@ struct PackagePass {
     bool requirePackages;     // a description without packages is a failure of the size pass
 };
 
-// Reads line `index` of the plain description; logs and returns false when it is missing, empty
-// or has fewer than four parts.
-bool ReadPackageLine(const std::string& descriptionPath, int index, PackageLine& line);
+// A value as the profile functions read it into a buffer of this size (the longest is cut).
+inline constexpr uint32_t kProfileValueSize = 260;
+
+// Reads line `index` of the plain description (read once into an index); logs and returns false when it is
+// missing, empty or has fewer than four parts.
+bool ReadPackageLine(const plat::ProfileIndex& description, int index, PackageLine& line);
 
 // Both passes. `urlPrefixes` are the three source folders, each ending with a backslash; packages
 // are stored in `folder`. Returns 0 when every package lies in the folder with its MD5, else the

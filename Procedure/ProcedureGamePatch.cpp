@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Procedure/PackageFetch.h"
 #include "Procedure/ProcedureFetch.h"
@@ -16,17 +20,11 @@
 #include "engine/core/ProfileNames.h"
 #include "engine/core/VersionRepairInfo.h"
 #include "engine/patch/KoPatchUser.h"
-#include "platform/base/Profile.h"
+#include "platform/base/ProfileIndex.h"
 
 namespace {
 
 const char kLocalGameInfo[] = "..\\GameInfo.ini";
-
-std::string ReadHistoryText(const char* section, const char* key, const std::string& path) {
-    char value[260] = {};
-    plat::GetPrivateProfileString(section, key, "", value, sizeof(value), path.c_str());
-    return value;
-}
 
 const PackagePass kPatchPackagePass{
     WM_PROC_PATCH_TOTAL,
@@ -93,37 +91,57 @@ bool ProcedureGamePatch::ParseVersionNow() {
 }
 
 bool ProcedureGamePatch::ParseAllPatchList() {
-    const int patchCount = static_cast<int>(
-        plat::GetPrivateProfileInt("PatchHistory", "PatchNum", 0, m_strLocalHistory.c_str()));
-    m_strNowVersion = ReadHistoryText("PatchHistory", "VersionNow", m_strLocalHistory);
+    // Read once into an index: a history of half a million sections is one pass, not one per key.
+    const plat::ProfileIndex history = plat::ProfileIndex::Read(m_strLocalHistory);
+    const int patchCount = static_cast<int>(history.Int("PatchHistory", "PatchNum", 0));
+    m_strNowVersion = history.Text("PatchHistory", "VersionNow", "", kProfileValueSize);
     if (patchCount <= 0 || m_strNowVersion.empty()) {
         WriteLog("FILE=%s,LINE=%d ,patchCount <= 0 || m_strNowVersion.empty()", __FILE__, __LINE__);
         return false;
     }
 
-    // Each run works from its own history only: a step left from an earlier run must not join.
-    m_mapPatchStep.clear();
     // Sections past the highest one present read as empty: a huge PatchNum costs nothing.
-    const int sectionCount =
-        std::min(patchCount, IndexedNameCount(ReadProfileNames(nullptr, m_strLocalHistory), "Patch_"));
+    const int sectionCount = std::min(patchCount, IndexedNameCount(history.SectionNames(), "Patch_"));
+    // The versions are views of the index's text, cut as the profile functions cut them. Each run
+    // works from its own history only; the steps' addresses are made for the chain's steps only.
+    const auto version = [&history](const char* section, const char* key) {
+        return history.Value(section, key).value_or(std::string_view()).substr(0, kProfileValueSize - 1);
+    };
+    // (from, to) of every step, sorted by its starting version: compact, and of the steps with
+    // one starting version the file's last section, which counts, is the last of its run.
+    std::vector<std::pair<std::string_view, std::string_view>> steps;
     for (int i = 0; i < sectionCount; ++i) {
         char section[32] = {};
         std::snprintf(section, sizeof(section), "Patch_%d", i);
-        PatchStep step;
-        step.strVerFrom = ReadHistoryText(section, "VersionFrom", m_strLocalHistory);
-        if (step.strVerFrom.empty()) {
+        const std::string_view from = version(section, "VersionFrom");
+        if (from.empty()) {
             continue;
         }
-        step.strVerTo = ReadHistoryText(section, "VersionTo", m_strLocalHistory);
-        if (step.strVerTo.empty()) {
+        const std::string_view to = version(section, "VersionTo");
+        if (to.empty()) {
             continue;
         }
-        const std::string folder = step.strVerFrom + "_" + step.strVerTo;
-        step.strStepUrl = m_strStepPrefixUrl[0] + folder;
-        step.strStepBackUrl1 = m_strStepPrefixUrl[1] + folder;
-        step.strStepBackUrl2 = m_strStepPrefixUrl[2] + folder;
-        m_mapPatchStep[step.strVerFrom] = step;
+        steps.emplace_back(from, to);
     }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const auto& left, const auto& right) { return left.first < right.first; });
+    // The step leaving `from`, each step taken once (so a loop in the history ends).
+    std::vector<bool> taken(steps.size(), false);
+    const auto stepFrom =
+        [&steps, &taken](std::string_view from) -> const std::pair<std::string_view, std::string_view>* {
+        auto after =
+            std::upper_bound(steps.begin(), steps.end(), from,
+                             [](std::string_view wanted, const auto& step) { return wanted < step.first; });
+        if (after == steps.begin() || std::prev(after)->first != from) {
+            return nullptr;
+        }
+        const size_t index = static_cast<size_t>(std::prev(after) - steps.begin());
+        if (taken[index]) {
+            return nullptr;
+        }
+        taken[index] = true;
+        return &steps[index];
+    };
 
     WriteLog("GameVersion Mate LocalVersion = %s ", m_strLocalVersion.c_str());
     m_vecPatchChain.clear();
@@ -132,19 +150,23 @@ bool ProcedureGamePatch::ParseAllPatchList() {
         return true;
     }
     std::string current = m_strLocalVersion;
-    for (auto found = m_mapPatchStep.find(current); found != m_mapPatchStep.end();
-         found = m_mapPatchStep.find(current)) {
+    for (auto found = stepFrom(current); found != nullptr; found = stepFrom(current)) {
+        PatchStep step;
+        step.strVerFrom = std::string(found->first);
+        step.strVerTo = std::string(found->second);
         // Both versions of a step to apply become part of its local folder's name; steps off the
         // chain are never used, so their versions do not matter.
-        const PatchStep& step = found->second;
         if (!IsNamePart(step.strVerFrom) || !IsNamePart(step.strVerTo)) {
             WriteLog("FILE=%s,LINE=%d ,Patch version not a name: %s %s", __FILE__, __LINE__,
                      step.strVerFrom.c_str(), step.strVerTo.c_str());
             return false;
         }
-        m_vecPatchChain.push_back(found->second);
-        current = found->second.strVerTo;
-        m_mapPatchStep.erase(found);
+        const std::string folder = step.strVerFrom + "_" + step.strVerTo;
+        step.strStepUrl = m_strStepPrefixUrl[0] + folder;
+        step.strStepBackUrl1 = m_strStepPrefixUrl[1] + folder;
+        step.strStepBackUrl2 = m_strStepPrefixUrl[2] + folder;
+        current = step.strVerTo;
+        m_vecPatchChain.push_back(std::move(step));
     }
     // A chain that stops short of the newest version would leave a client that no later run can
     // patch: the history is unusable.

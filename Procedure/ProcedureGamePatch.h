@@ -37,7 +37,6 @@ public:
     bool ParseAllPatchList();
 
     std::vector<PatchStep> m_vecPatchChain;
-    std::map<std::string, PatchStep> m_mapPatchStep;
     std::string m_strLocalVersion;
     std::string m_strNowVersion;
 

@@ -282,8 +282,9 @@ plat::LRESULT ProcedureManager::OnNotifyMessage(plat::UINT message) {
         return 1;
     }
     if (m_hMainWnd != nullptr) {
-        plat::SendMessage(m_hMainWnd, WM_PROC_FILE_BYTES, static_cast<uint32_t>(done),
-                          static_cast<plat::LPARAM>(static_cast<uint32_t>(total)));
+        // Whole 64-bit counts: a game package can be larger than 4 GiB.
+        plat::SendMessage(m_hMainWnd, WM_PROC_FILE_BYTES, static_cast<plat::WPARAM>(done),
+                          static_cast<plat::LPARAM>(total));
     }
     const uint32_t now = plat::GetTickCount();
     if (now - m_lastSpeedTick > kSpeedInterval) {

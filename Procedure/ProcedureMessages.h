@@ -11,7 +11,7 @@ enum : plat::UINT {
 
     // Download progress, from the manager's notification window (window thread).
     WM_PROC_SPEED = 0x4925,       // wParam: bytes per second; lParam: FormatSizeText text
-    WM_PROC_FILE_BYTES = 0x4926,  // wParam: bytes received (low 32 bits); lParam: size (low 32)
+    WM_PROC_FILE_BYTES = 0x4926,  // wParam: bytes received; lParam: size (both 64-bit)
 
     // Versions (repair, self patch, patch, install): wParam is the version text.
     WM_PROC_NEW_VERSION = 0x4927,

@@ -55,6 +55,9 @@ std::optional<ProcessMessage> MessageForCall(const std::string& name, const Scri
             case BridgeArgument::None:
                 break;
         }
+        if (message.argument && message.argument->size() > kMaxArgumentBytes) {
+            return std::nullopt;  // dropped here, before it costs the launcher anything
+        }
         return message;
     }
     return std::nullopt;

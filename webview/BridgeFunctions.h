@@ -30,6 +30,10 @@ struct ProcessMessage {
     std::optional<std::string> argument;
 };
 
+// A message whose argument is longer than this is not sent.
+inline constexpr size_t kMaxArgumentBytes = 64 * 1024;
+
 // The message for a call of the function `name` (compared exactly) whose first argument is
-// `first` (nullptr when the call had none: taken as undefined); nullopt for an unknown name.
+// `first` (nullptr when the call had none: taken as undefined); nullopt for an unknown name and
+// for an argument above kMaxArgumentBytes.
 std::optional<ProcessMessage> MessageForCall(const std::string& name, const ScriptValue* first);

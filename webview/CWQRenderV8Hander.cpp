@@ -13,7 +13,7 @@ struct FunctionData {
     std::shared_ptr<CWQRenderV8Hander::MessageSink> sink;
 };
 
-void Call(GPtrArray* arguments, gpointer data) {
+void Call(GPtrArray* arguments, gpointer data) try {
     auto* function = static_cast<FunctionData*>(data);
     std::unique_ptr<JscScriptValue> first;
     JSCContext* context = nullptr;
@@ -27,6 +27,8 @@ void Call(GPtrArray* arguments, gpointer data) {
         // A getter that threw while its object was read stays the bridge's affair.
         jsc_context_clear_exception(context);
     }
+} catch (...) {
+    // Nothing escapes into the script engine's frames.
 }
 
 }  // namespace
@@ -57,8 +59,13 @@ void CWQRenderV8Hander::RegisterFunctions(JSCContext* context, MessageSink sink)
 }
 
 bool CWQRenderV8Hander::Execute(const std::string& name, const ScriptValue* first, const MessageSink& sink) {
-    if (std::optional<ProcessMessage> message = MessageForCall(name, first)) {
-        sink(*message);
+    try {
+        if (std::optional<ProcessMessage> message = MessageForCall(name, first)) {
+            sink(*message);
+        }
+    } catch (...) {
+        // Out of memory, or anything else a page's value made fail: the call sends nothing, and
+        // the page process goes on.
     }
     return true;
 }

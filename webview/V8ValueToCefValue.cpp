@@ -22,7 +22,8 @@ public:
             return Number(value.GetDoubleValue());
         }
         if (value.IsString()) {
-            return value.GetStringValue();
+            std::string text = value.GetStringValue();
+            return Spend(text.size()) ? nlohmann::json(std::move(text)) : nlohmann::json();
         }
         if (!value.IsObject()) {
             return nullptr;
@@ -64,7 +65,7 @@ private:
     nlohmann::json List(const ScriptValue& array) {
         nlohmann::json list = nlohmann::json::array();
         int length = array.GetArrayLength();
-        for (int i = 0; i < length && converted_ <= kMaxValues; ++i) {
+        for (int i = 0; i < length && converted_ <= kMaxValues && textBytes_ <= kMaxTextBytes; ++i) {
             std::unique_ptr<ScriptValue> element = array.GetValue(i);
             list.push_back(element ? Convert(*element) : nlohmann::json());
         }
@@ -74,7 +75,7 @@ private:
     nlohmann::json Dictionary(const ScriptValue& object) {
         nlohmann::json dictionary = nlohmann::json::object();
         for (const std::string& key : object.GetKeys()) {
-            if (converted_ > kMaxValues) {
+            if (converted_ > kMaxValues || !Spend(key.size())) {
                 break;
             }
             std::unique_ptr<ScriptValue> member = object.GetValue(key);
@@ -83,8 +84,15 @@ private:
         return dictionary;
     }
 
+    // Counts text against the budget; false once the budget is spent.
+    bool Spend(size_t bytes) {
+        textBytes_ += bytes;
+        return textBytes_ <= kMaxTextBytes;
+    }
+
     std::vector<const void*> ancestors_;
     int converted_ = 0;
+    size_t textBytes_ = 0;
 };
 
 }  // namespace

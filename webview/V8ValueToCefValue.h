@@ -7,12 +7,15 @@
 //
 // The conversion is bounded: a value that is its own ancestor (a cycle), one nested deeper than
 // kMaxNesting, and every value after the first kMaxValues become null, so that no page's value can
-// make it run without end.
+// make it run without end or fill the memory.
 #include <nlohmann/json.hpp>
 
 #include "webview/ScriptValue.h"
 
 inline constexpr int kMaxNesting = 64;
 inline constexpr int kMaxValues = 100000;
+// Text (strings and keys) is converted up to this many bytes in all; later text becomes null and
+// an object's later keys are left out.
+inline constexpr size_t kMaxTextBytes = size_t{1} << 20;
 
 nlohmann::json V8ValueToCefValue(const ScriptValue& value);

@@ -1,6 +1,7 @@
-// launcher_idle_cpu_pct: the processor use of the launcher's window process over 10 s once its run
-// is ready (self patch, install and patch done against a loopback server, the start button
-// enabled), shown on a private X server; per cent of one core.
+// The processor use of the launcher's window process once its run is ready (self patch, install
+// and patch done against a loopback server, the start button enabled), shown on a private X
+// server; per cent of one core. launcher_settle_cpu_pct: the 10 s right after ready (pages and
+// caches still settling); launcher_idle_cpu_pct: the 10 s starting 20 s after ready.
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kSeconds = 10;
+constexpr int kIdleStartSeconds = 20;
 constexpr int kStartX = 985;
 constexpr int kStartY = 633;
 
@@ -65,17 +67,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "idle cpu: the launcher never became ready\n");
         return 1;
     }
+    const auto ready = std::chrono::steady_clock::now();
     const int pid = folder.WindowProcess();
-    const long before = ProcessorTicks(pid);
-    std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-    const long after = ProcessorTicks(pid);
-    if (pid == 0 || before < 0 || after < 0) {
+    const long settleStart = ProcessorTicks(pid);
+    std::this_thread::sleep_until(ready + std::chrono::seconds(kSeconds));
+    const long settleEnd = ProcessorTicks(pid);
+    std::this_thread::sleep_until(ready + std::chrono::seconds(kIdleStartSeconds));
+    const long idleStart = ProcessorTicks(pid);
+    std::this_thread::sleep_until(ready + std::chrono::seconds(kIdleStartSeconds + kSeconds));
+    const long idleEnd = ProcessorTicks(pid);
+    if (pid == 0 || settleStart < 0 || settleEnd < 0 || idleStart < 0 || idleEnd < 0) {
         std::fprintf(stderr, "idle cpu: the launcher's process could not be read\n");
         return 1;
     }
-    const double percent =
-        100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / kSeconds;
+    const auto percent = [](long from, long to) {
+        return 100.0 * static_cast<double>(to - from) / static_cast<double>(sysconf(_SC_CLK_TCK)) / kSeconds;
+    };
     quiet.Restore();
-    std::printf("launcher_idle_cpu_pct %.2f\n", percent);
+    std::printf("launcher_settle_cpu_pct %.2f\n", percent(settleStart, settleEnd));
+    std::printf("launcher_idle_cpu_pct %.2f\n", percent(idleStart, idleEnd));
     return 0;
 }

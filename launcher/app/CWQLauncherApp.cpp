@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "launcher/app/CommandLineScan.h"
+#include "launcher/app/LauncherFolderLock.h"
 #include "launcher/app/RelaunchLine.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
@@ -14,6 +15,8 @@ constexpr const char* kLauncherVersion = "1.0.0";
 constexpr const char* kShippedProgramName = "Launcher.exe";
 // A program file of another name waits this long before it runs the window itself.
 constexpr uint32_t kOtherNameDelayMilliseconds = 100;
+// The process's exit status when the starter could not make its working copy.
+constexpr int kStartFailedStatus = 1;
 
 }  // namespace
 
@@ -36,15 +39,27 @@ bool CWQLauncherApp::InitInstance() {
     WriteLog("-----------------------KoLauncher start! version: %s, runbin: %d ---------------------",
              kLauncherVersion, m_runbin ? 1 : 0);
     if (!m_runbin) {
+        if (IsLauncherFolderLocked()) {
+            // Its log and its working copy belong to the window that runs from this folder.
+            WriteLog("A launcher already runs from this folder; this start ends");
+            return false;
+        }
         RotateLaunchLog();
         if (plat::EqualsIgnoreCaseAscii(m_environment.moduleFileName(), kShippedProgramName)) {
-            if (!MakeWorkingCopy(m_environment.sleep)) {
+            std::string why;
+            if (!MakeWorkingCopy(m_environment.sleep, &why)) {
+                WriteLog("Launch.bin could not be replaced (%s); the launcher does not start", why.c_str());
+                m_exitStatus = kStartFailedStatus;
                 return false;
             }
             m_environment.startProcess(BuildRelaunchLine(m_argumentText, m_repaire));
             return false;
         }
         m_environment.sleep(kOtherNameDelayMilliseconds);
+    }
+    if (!HoldLauncherFolderLock(m_environment.sleep)) {
+        WriteLog("A launcher window already runs from this folder; this one ends");
+        return false;
     }
     m_environment.runWindow(*this);
     return false;

@@ -33,8 +33,12 @@ class CWQLauncherApp {
 public:
     CWQLauncherApp();
 
-    // Always false: the process ends when it returns.
+    // Always false: the process ends when it returns. A start that finds a window running from
+    // the launcher folder ends at once, before it touches the log or the working copy.
     bool InitInstance();
+    // The process's exit status once InitInstance has returned: non-zero when the starter could
+    // not make its working copy.
+    int ExitStatus() const { return m_exitStatus; }
     // Fills the argument text and the two flags and writes the first start-up log line.
     void ScanCommandLine();
 
@@ -48,6 +52,7 @@ private:
     std::wstring m_argumentText;
     bool m_runbin = false;
     bool m_repaire = false;
+    int m_exitStatus = 0;
     LauncherEnvironment m_environment;
 };
 

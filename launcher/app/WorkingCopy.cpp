@@ -1,6 +1,9 @@
 #include "launcher/app/WorkingCopy.h"
 
+#include <string>
+
 #include "platform/base/Files.h"
+#include "platform/base/LastError.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ bool RetryCopyStep(const std::function<bool()>& step, const SleepFunction& sleep
     return false;
 }
 
-bool MakeWorkingCopy(const SleepFunction& sleep) {
+bool MakeWorkingCopy(const SleepFunction& sleep, std::string* why) {
     if (plat::PathExists(kWorkingCopy)) {
         const bool deleted = RetryCopyStep(
             [] {
@@ -39,8 +42,13 @@ bool MakeWorkingCopy(const SleepFunction& sleep) {
             },
             sleep);
         if (!deleted) {
+            *why = "the old Launch.bin cannot be deleted, error " + std::to_string(plat::GetLastError());
             return false;
         }
     }
-    return RetryCopyStep([] { return plat::CopyFile(kShippedProgram, kWorkingCopy, false); }, sleep);
+    if (!RetryCopyStep([] { return plat::CopyFile(kShippedProgram, kWorkingCopy, false); }, sleep)) {
+        *why = "Launcher.exe cannot be copied to Launch.bin, error " + std::to_string(plat::GetLastError());
+        return false;
+    }
+    return true;
 }

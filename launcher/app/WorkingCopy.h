@@ -5,6 +5,7 @@
 // starter runs them on its one thread.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 using SleepFunction = std::function<void(uint32_t milliseconds)>;
 
@@ -17,5 +18,5 @@ void RotateLaunchLog();
 // after the last failure it waits once more and returns false.
 bool RetryCopyStep(const std::function<bool()>& step, const SleepFunction& sleep);
 // Deletes an existing "Launch.bin" (attributes cleared first) and copies "Launcher.exe" to it.
-// False when either step failed every time.
-bool MakeWorkingCopy(const SleepFunction& sleep);
+// False, with the failed step and its error in *why, when either step failed every time.
+bool MakeWorkingCopy(const SleepFunction& sleep, std::string* why);

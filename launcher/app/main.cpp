@@ -21,5 +21,5 @@ int main(int argc, char** argv) {
     WaitForBiEvents(kEventWaitMilliseconds);
     plat::StopDisplayHost();
     std::fflush(stdout);
-    std::quick_exit(0);
+    std::quick_exit(theApp.ExitStatus());
 }

@@ -1,7 +1,9 @@
 #include "launcher/pages/CWQWebClient.h"
 
+#include <atomic>
 #include <cstring>
 
+#include "engine/core/Log.h"
 #include "platform/base/Text.h"
 
 namespace {
@@ -13,7 +15,21 @@ char* NewText(const std::string& text) {
     return copy;
 }
 
+// Page messages posted to the main window and not yet handled there, of every page.
+std::atomic<int> g_waitingMessages{0};
+std::atomic<bool> g_overflowLogged{false};
+
 }  // namespace
+
+void PageMessageHandled() {
+    // Never below zero: a message the client did not count (posted by someone else) frees nothing.
+    int waiting = g_waitingMessages.load();
+    while (waiting > 0 && !g_waitingMessages.compare_exchange_weak(waiting, waiting - 1)) {
+    }
+    if (waiting <= 1) {
+        g_overflowLogged = false;
+    }
+}
 
 std::shared_ptr<CWQWebClient> CWQWebClient::Create() {
     return std::shared_ptr<CWQWebClient>(new CWQWebClient());
@@ -87,12 +103,21 @@ bool CWQWebClient::OnProcessMessageReceived(const std::string& name,
     if (parent_ == nullptr) {
         return true;
     }
+    if (g_waitingMessages.fetch_add(1) >= kMaxWaitingPageMessages) {
+        g_waitingMessages.fetch_sub(1);
+        if (!g_overflowLogged.exchange(true)) {
+            WriteLog("FILE=%s,LINE=%d ,page messages dropped: %d wait for the window already", __FILE__,
+                     __LINE__, kMaxWaitingPageMessages);
+        }
+        return true;
+    }
     char* nameText = NewText(name);
     char* argumentText = NewText(argument.value_or(std::string()));
     if (!plat::PostMessage(parent_, WM_WEBVIEW_MESSAGE, reinterpret_cast<plat::WPARAM>(nameText),
                            reinterpret_cast<plat::LPARAM>(argumentText))) {
         delete[] nameText;
         delete[] argumentText;
+        g_waitingMessages.fetch_sub(1);
     }
     return true;
 }

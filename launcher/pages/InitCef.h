@@ -7,6 +7,8 @@
 // every page process. The browser itself is the module WebKitBrowser.bin of the current folder,
 // loaded meanwhile: the main window does not wait for it. It starts the display host when that is
 // not running. Without a display or the module the start fails: that is logged (also when the
-// module fails to load later) and the window runs with empty page areas.
+// module fails to load later) and the window runs with empty page areas. A folder without the
+// bridge module is logged too: its pages show, but their script calls reach nothing.
 inline constexpr const char* kBrowserModuleName = "WebKitBrowser.bin";
+inline constexpr const char* kBridgeModuleName = "WQWebviewWindow.so";
 void InitCef();

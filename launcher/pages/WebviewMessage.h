@@ -9,3 +9,9 @@ enum : plat::UINT {
     // message has none. Both arrays belong to the receiver, which frees them with delete[].
     WM_WEBVIEW_MESSAGE = 0x4963,
 };
+
+// At most this many page messages wait for the main window; the page client drops the rest (and
+// logs that once for each overflow) until the window has caught up.
+inline constexpr int kMaxWaitingPageMessages = 1000;
+// The main window calls this for each WM_WEBVIEW_MESSAGE it has handled (any thread).
+void PageMessageHandled();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
 #include "platform/base/Profile.h"
@@ -96,15 +97,24 @@ int ReadRegistryValueText(const std::wstring& valueName, const std::wstring& key
 }
 
 std::string TempCacheFilePath() {
-    return plat::GetTempFolder() + "wqTempCacheFile";
+    const std::string folder = plat::GetTempFolder();
+    return folder.empty() ? std::string() : folder + "wqTempCacheFile";
 }
 
 int ReadTempCacheFlag(const char* section, const char* key) {
-    return ReadIniInt(TempCacheFilePath(), section, key);
+    const std::string path = TempCacheFilePath();
+    return path.empty() ? 0 : ReadIniInt(path, section, key);
 }
 
 bool WriteTempCacheFlag(const char* section, const char* key, int value) {
-    return WriteIniInt(value, TempCacheFilePath(), section, key);
+    const std::string path = TempCacheFilePath();
+    if (path.empty()) {
+        // Never beside the program: only the private temporary folder holds the flag.
+        WriteLog("FILE=%s,LINE=%d ,no private temporary folder: wqTempCacheFile not written", __FILE__,
+                 __LINE__);
+        return false;
+    }
+    return WriteIniInt(value, path, section, key);
 }
 
 int ReadIniInt(const std::string& file, const char* section, const char* key) {

@@ -23,7 +23,8 @@ bool WantsD3D12();
 // signed decimal, anything else as wide text); its registry type, or -1 with `text` unchanged.
 int ReadRegistryValueText(const std::wstring& valueName, const std::wstring& keyPath, std::wstring& text);
 
-// The path of "wqTempCacheFile" in the temporary folder.
+// The path of "wqTempCacheFile" in the private temporary folder; empty when there is none, and
+// then the flag reads 0 and is not written (logged).
 std::string TempCacheFilePath();
 int ReadTempCacheFlag(const char* section, const char* key);
 bool WriteTempCacheFlag(const char* section, const char* key, int value);

@@ -195,8 +195,15 @@ void CWQLauncherDlg::OnBnClickedRepair() {
         return;
     }
     if (AskBox(kRepairQuestion, kRepairTitle, 3) == 1) {
+        const LauncherMode before = m_mode;
         SetMode(MODE_REPAIR);
-        StartRepair();
+        RestorePercentRange();
+        // Nothing runs (checked above), so a refusal is the user keeping the running game: the
+        // launcher stays as it was, with nothing failed.
+        if (!m_services.procedures->StartGameRepair(ReadBaseUrl(kRepairSource, 0, kLauncherSettingsPath))) {
+            WriteLog("FILE=%s,LINE=%d ,repair not started; the launcher stays as it was", __FILE__, __LINE__);
+            SetMode(before);
+        }
     }
 }
 

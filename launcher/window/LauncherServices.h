@@ -6,8 +6,10 @@
 // startProcess and the texts also from the game-start thread.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "launcher/window/PageUrlLimit.h"
 #include "platform/ui/Window.h"
 
 // The procedure manager's operations as the window uses them.
@@ -28,6 +30,8 @@ struct LauncherServices {
     std::function<void(std::wstring eventName, std::wstring parameter)> sendEvent;
     // Opens an address in the user's browser (one argument, no shell); false when it could not.
     std::function<bool(const std::string& url)> openUrl;
+    // How often the pages' gotoUrl may open an address.
+    std::shared_ptr<PageUrlLimit> pageUrlLimit = std::make_shared<PageUrlLimit>();
     // Starts a command line in a working folder without waiting (empty folder: the current one);
     // false with the platform's error number in *error.
     std::function<bool(const std::string& commandLine, const std::string& workingFolder, uint32_t* error)>

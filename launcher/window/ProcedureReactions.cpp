@@ -5,6 +5,7 @@
 #include "engine/core/TextConvert.h"
 #include "launcher/window/CWQLauncherDlg.h"
 #include "launcher/window/LauncherTexts.h"
+#include "platform/base/LastError.h"
 #include "platform/base/Text.h"
 
 using namespace plat;
@@ -141,7 +142,7 @@ bool CWQLauncherDlg::OnProcedureMessage(UINT message, WPARAM wParam, LPARAM lPar
             return true;
         }
         case WM_PROC_FILE_BYTES:
-            m_installDone = m_installFinished + static_cast<double>(static_cast<uint32_t>(wParam));
+            m_installDone = m_installFinished + static_cast<double>(static_cast<uint64_t>(wParam));
             return true;
         case WM_PROC_NEW_VERSION:
             SetLabel(kLabelNewCaption, L"Update Version: ");
@@ -355,13 +356,18 @@ bool CWQLauncherDlg::OnProcedureResult(UINT message) {
 }
 
 void CWQLauncherDlg::OnPageMessage(WPARAM name, LPARAM argument) {
+    PageMessageHandled();
     const char* nameText = reinterpret_cast<const char*>(name);
     const char* argumentText = reinterpret_cast<const char*>(argument);
     if (nameText != nullptr && std::string(nameText) == "gotoUrl") {
         const std::string url = argumentText != nullptr ? argumentText : "";
         // A page may only send the user to a web address, never start a program or open a file.
         if (IsWebAddress(url)) {
-            m_services.openUrl(url);
+            if (m_services.pageUrlLimit->Allow() && !m_services.openUrl(url)) {
+                // No process could be made: the launcher goes on without the page's address.
+                WriteLog("FILE=%s,LINE=%d ,gotoUrl failed, errorcode =%u", __FILE__, __LINE__,
+                         plat::GetLastError());
+            }
         } else {
             WriteLog("FILE=%s,LINE=%d ,gotoUrl refused: not a web address", __FILE__, __LINE__);
         }

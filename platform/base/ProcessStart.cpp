@@ -1,6 +1,7 @@
 // Starting children with posix_spawn (no shell, no PATH search) and reaping each one on a thread
 // of its own, so that a Process is an ordinary waitable object.
 #include <errno.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/base/Files.h"
@@ -83,7 +85,8 @@ uint32_t ExitCodeOf(const siginfo_t& info, const std::optional<uint32_t>& termin
     return 128u + static_cast<uint32_t>(info.si_status);  // killed by a signal we did not send
 }
 
-void StartReaper(const std::shared_ptr<detail::ChildState>& state) {
+// False when no thread can be made.
+bool StartReaper(const std::shared_ptr<detail::ChildState>& state) try {
     std::thread([state] {
         siginfo_t info{};
         while (waitid(P_PID, state->pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
@@ -100,6 +103,9 @@ void StartReaper(const std::shared_ptr<detail::ChildState>& state) {
         }
         WakeWaiters();
     }).detach();
+    return true;
+} catch (const std::system_error&) {
+    return false;
 }
 // posix_spawn returns once the child has replaced its program, a moment before the kernel has
 // laid out the new program's environment. A list of processes read in that moment would not see
@@ -189,7 +195,17 @@ std::unique_ptr<Process> detail::Spawn(const std::string& commandLine, const std
         std::lock_guard<std::mutex> lock(g_childrenMutex);
         g_children[pid] = state;
     }
-    StartReaper(state);
+    if (!StartReaper(state)) {
+        // A child nobody could wait for is not started at all.
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        {
+            std::lock_guard<std::mutex> lock(g_childrenMutex);
+            g_children.erase(pid);
+        }
+        SetLastError(kErrorNotEnoughMemory);
+        return nullptr;
+    }
     return std::make_unique<Process>(std::make_unique<Process::Impl>(Process::Impl{state}));
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
+#include "platform/base/ProfileIndex.h"
 #include "platform/base/Text.h"
 #include "platform/base/internal/PathErrors.h"
 #include "platform/base/internal/ProfileDocument.h"
@@ -27,7 +28,7 @@ struct CachedDocument {
     ino_t inode = 0;
     off_t size = -1;
     timespec modified{};
-    std::shared_ptr<const detail::ProfileDocument> document;
+    std::shared_ptr<const ProfileIndex> document;
 };
 CachedDocument g_cache;  // guarded by g_profileMutex
 
@@ -37,9 +38,9 @@ bool SameFile(const CachedDocument& cached, const std::string& path, const struc
            cached.modified.tv_sec == st.st_mtim.tv_sec && cached.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// The parsed file; an empty document when it is missing or unreadable.
-std::shared_ptr<const detail::ProfileDocument> LoadDocument(const char* fileName) {
-    static const auto empty = std::make_shared<const detail::ProfileDocument>();
+// The file read into an index; an empty one when it is missing or unreadable.
+std::shared_ptr<const ProfileIndex> LoadDocument(const char* fileName) {
+    static const auto empty = std::make_shared<const ProfileIndex>(ProfileIndex::FromText(std::string()));
     if (fileName == nullptr)
         return empty;
     std::string native = ToNativePath(fileName);
@@ -48,9 +49,7 @@ std::shared_ptr<const detail::ProfileDocument> LoadDocument(const char* fileName
     bool known = stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (known && SameFile(g_cache, native, st))
         return g_cache.document;
-    auto document = std::make_shared<detail::ProfileDocument>();
-    if (!document->Load(native))
-        return empty;
+    auto document = std::make_shared<const ProfileIndex>(ProfileIndex::ReadNative(native));
     if (known)
         g_cache = {native, st.st_dev, st.st_ino, st.st_size, st.st_mtim, document};
     return document;
@@ -70,8 +69,8 @@ std::string TrimTrailingBlanks(std::string text) {
 }
 
 ProfileResult Read(const char* section, const char* key, const char* defaultValue, const char* fileName) {
-    std::shared_ptr<const detail::ProfileDocument> loaded = LoadDocument(fileName);
-    const detail::ProfileDocument& document = *loaded;
+    std::shared_ptr<const ProfileIndex> loaded = LoadDocument(fileName);
+    const ProfileIndex& document = *loaded;
     ProfileResult result;
     if (section == nullptr || key == nullptr) {
         result.isList = true;
@@ -82,8 +81,8 @@ ProfileResult Read(const char* section, const char* key, const char* defaultValu
         }
         return result;
     }
-    std::optional<std::string> value = document.Value(section, key);
-    result.text = value ? *value : TrimTrailingBlanks(defaultValue ? defaultValue : "");
+    std::optional<std::string_view> value = document.Value(section, key);
+    result.text = value ? std::string(*value) : TrimTrailingBlanks(defaultValue ? defaultValue : "");
     return result;
 }
 
@@ -116,22 +115,6 @@ uint32_t CopyOut(const std::basic_string<Char>& text, bool isList, Char* buffer,
     return size - 2;
 }
 
-uint32_t ParseInt(const std::string& value, int32_t defaultValue) {
-    if (value.empty())
-        return static_cast<uint32_t>(defaultValue);
-    size_t i = 0;
-    bool negative = false;
-    if (value[i] == '-' || value[i] == '+')
-        negative = value[i++] == '-';
-    int64_t number = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        number = number * 10 + (value[i] - '0');
-        if (number > 0xFFFFFFFFll)
-            number = 0xFFFFFFFFll;  // more digits change nothing further
-    }
-    return static_cast<uint32_t>(negative ? -number : number);
-}
-
 std::string Narrow(const wchar_t* text) {
     return WideToUtf8(text);
 }
@@ -159,7 +142,7 @@ uint32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defa
                               const char* fileName) {
     if (section == nullptr || key == nullptr)
         return static_cast<uint32_t>(defaultValue);
-    return ParseInt(Read(section, key, "", fileName).text, defaultValue);
+    return ParseProfileInt(Read(section, key, "", fileName).text, defaultValue);
 }
 
 uint32_t GetPrivateProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,

@@ -59,6 +59,9 @@ struct BrowserSettings {
     // Called once, on the browser's thread, when the module does not load after all
     // (with the loader's reason); the pages then stay empty windows.
     std::function<void(const std::string& reason)> failed;
+    // Called on the browser's thread for what the browser refused a page: a download, a response
+    // it cannot show, a second pop-up (may be empty).
+    std::function<void(const std::string& line)> log;
 };
 // Starts the display host when it is not running and installs the browser backend at once; the
 // module loads and makes the process's one web context with the settings (no sandbox) meanwhile,

@@ -2,12 +2,14 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace plat {
 namespace {
 
 std::mutex g_mutex;
 std::map<HWND, HWND> g_owners;
+std::set<HWND> g_initialising;  // between WM_INITDIALOG and CreateDialog's return
 
 }  // namespace
 
@@ -39,8 +41,16 @@ HWND CreateDialog(const DialogTemplate& dialog, HWND owner, WindowProc proc, voi
             first = child;
         }
     }
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        g_initialising.insert(hwnd);
+    }
     SendMessage(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
-    if (IsWindow(hwnd) && (dialog.style & WS_VISIBLE) != 0) {
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        g_initialising.erase(hwnd);
+    }
+    if (IsWindow(hwnd) && (dialog.style & WS_VISIBLE) != 0 && !IsModalEndWaiting(hwnd)) {
         ShowWindow(hwnd, SW_SHOW);
     }
     return IsWindow(hwnd) ? hwnd : nullptr;
@@ -61,6 +71,16 @@ intptr_t DialogBox(const DialogTemplate& dialog, HWND owner, WindowProc proc, vo
 
 bool EndDialog(HWND dialog, intptr_t result) {
     if (EndModal(dialog, result)) {
+        return true;
+    }
+    bool initialising = false;
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        initialising = g_initialising.count(dialog) != 0;
+    }
+    if (initialising) {
+        // Ended before its modal run: the run returns at once and the dialog never shows.
+        EndModalBeforeItRuns(dialog, result);
         return true;
     }
     // A modeless dialog is hidden; its maker destroys it.

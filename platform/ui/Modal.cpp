@@ -13,6 +13,7 @@ struct ModalState {
 
 std::mutex g_mutex;
 std::map<HWND, ModalState> g_running;
+std::map<HWND, intptr_t> g_endsBeforeRun;
 std::function<void(HWND)> g_hook;
 
 bool IsWithin(HWND hwnd, HWND window) {
@@ -44,6 +45,12 @@ intptr_t RunModalLoop(HWND window, HWND owner, const ModalOptions& options) {
         std::lock_guard<std::mutex> guard(g_mutex);
         if (g_running.count(window) != 0) {
             return -1;
+        }
+        auto waiting = g_endsBeforeRun.find(window);
+        if (waiting != g_endsBeforeRun.end()) {
+            const intptr_t result = waiting->second;
+            g_endsBeforeRun.erase(waiting);
+            return result;
         }
         g_running[window] = ModalState{};
     }
@@ -113,6 +120,16 @@ bool EndModal(HWND window, intptr_t result) {
 bool IsModalRunning(HWND window) {
     std::lock_guard<std::mutex> guard(g_mutex);
     return g_running.count(window) != 0;
+}
+
+void EndModalBeforeItRuns(HWND window, intptr_t result) {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    g_endsBeforeRun[window] = result;
+}
+
+bool IsModalEndWaiting(HWND window) {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    return g_endsBeforeRun.count(window) != 0;
 }
 
 void SetModalHook(std::function<void(HWND)> hook) {

@@ -22,6 +22,11 @@ intptr_t RunModalLoop(HWND window, HWND owner, const ModalOptions& options = {})
 // Ends the window's modal loop with the result (any thread); false when none runs.
 bool EndModal(HWND window, intptr_t result);
 bool IsModalRunning(HWND window);
+// Ends the window's next modal run before it starts: that run returns the result at once, without
+// showing the window (a dialog ended while it initialises).
+void EndModalBeforeItRuns(HWND window, intptr_t result);
+// An end is waiting for the window's next modal run.
+bool IsModalEndWaiting(HWND window);
 
 // For tests: called on the modal loop's thread as each modal loop starts, after the window has
 // been shown, so that a test can answer the box with injected input. nullptr removes it.

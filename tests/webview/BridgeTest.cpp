@@ -103,6 +103,26 @@ TEST(V8ValueToCefValueTest, AValueThatFansOutEndsAfterABoundedCount) {
     EXPECT_LT(converted.dump().size(), 10u * kMaxValues);
 }
 
+TEST(V8ValueToCefValueTest, TextAfterTheFirstMebibyteBecomesNull) {
+    // 3,000 strings and keys of 1,000 bytes each: only about 1 MiB of them is converted.
+    Graph g;
+    std::vector<const Node*> elements;
+    for (int i = 0; i < 3000; ++i) {
+        elements.push_back(g.String(std::string(1000, 's')));
+    }
+    const Node* list = g.Array(elements);
+    std::vector<std::pair<std::string, const Node*>> members;
+    for (int i = 0; i < 3000; ++i) {
+        members.emplace_back(std::to_string(i) + std::string(995, 'k'), g.Number(i));
+    }
+    const Node* object = g.Object(members);
+    for (const Node* value : {list, object}) {
+        const std::string text = V8ValueToCefValue(FakeScriptValue(value)).dump();
+        EXPECT_LE(text.size(), 1u << 21);
+        EXPECT_GE(text.size(), 1u << 19);  // the first mebibyte is there
+    }
+}
+
 TEST(BridgeFunctionsTest, ThirteenFunctionsInRegistrationOrder) {
     const char* properties[] = {"onLoginSuccess", "onLoginFailed", "onLoginCancel",  "gotoUrl",
                                 "onClose",        "onCancel",      "onPcPaySuccess", "onPcPayFailed",

@@ -2,6 +2,8 @@
 // object, the messages their calls send, the values as the engine hands them over.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "webview/CWQRenderV8Hander.h"
 
 namespace {
@@ -111,9 +113,57 @@ TEST_F(JscBridgeTest, NothingTheBridgeMeetsReachesTheScriptAsAnException) {
 }
 
 TEST_F(JscBridgeTest, AHugeSparseArrayEndsInBoundedTime) {
-    Run("const big = []; big.length = 4294967295; onLoginSuccess(big)");
+    // Converted up to the count bound; its text, above 64 KiB, is then dropped.
+    Run("const big = []; big.length = 4294967295; onLoginSuccess(big); onLoginSuccess(big.slice(0, 3))");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].argument->substr(0, 10), "[null,null");
+    EXPECT_EQ(sent[0].argument, "[null,null,null]");
+}
+
+TEST_F(JscBridgeTest, AnArgumentAbove64KiBIsDroppedBeforeItIsSent) {
+    Run("gotoUrl('x'.repeat(65536)); gotoUrl('x'.repeat(65537));"
+        "onLoginSuccess('y'.repeat(70000)); wqActv_commit('z'.repeat(100000)); onClose()");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].name, "gotoUrl");
+    EXPECT_EQ(sent[0].argument->size(), 65536u);
+    EXPECT_EQ(sent[1].name, "onClose");
+}
+
+TEST_F(JscBridgeTest, TheConversionStopsAfterAMebibyteOfText) {
+    // 4 MiB of strings (the conversion's count bound alone would take them all): what is
+    // converted holds at most 1 MiB of text, and nothing of it is sent, being above 64 KiB.
+    Run("onLoginSuccess(Array.from({length: 4096}, (_, i) => ({['k' + i]: 'v'.repeat(1024)})))");
+    EXPECT_TRUE(sent.empty());
+}
+
+// A value whose reading fails as memory running out would.
+class ExhaustedValue : public ScriptValue {
+public:
+    bool IsNull() const override { return false; }
+    bool IsUndefined() const override { return false; }
+    bool IsBool() const override { return false; }
+    bool IsNumber() const override { return false; }
+    bool IsString() const override { return true; }
+    bool IsArray() const override { return false; }
+    bool IsObject() const override { return false; }
+    bool GetBoolValue() const override { return false; }
+    double GetDoubleValue() const override { return 0; }
+    std::string GetStringValue() const override { throw std::bad_alloc(); }
+    int GetArrayLength() const override { return 0; }
+    std::unique_ptr<ScriptValue> GetValue(int) const override { return nullptr; }
+    std::vector<std::string> GetKeys() const override { return {}; }
+    std::unique_ptr<ScriptValue> GetValue(const std::string&) const override { return nullptr; }
+    const void* Identity() const override { return nullptr; }
+};
+
+TEST(CWQRenderV8HanderTest, AFailureInsideACallSendsNothingAndEndsNothing) {
+    ExhaustedValue exhausted;
+    int calls = 0;
+    for (const char* name : {"gotoUrl", "onLoginSuccess", "wqActv_commit"}) {
+        EXPECT_TRUE(CWQRenderV8Hander::GetInstance().Execute(name, &exhausted, [&](const ProcessMessage&) {
+            ++calls;
+        })) << name;
+    }
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(CWQRenderV8HanderTest, UnknownNamesSendNothingAndStillAnswerTrue) {

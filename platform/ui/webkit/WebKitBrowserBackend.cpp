@@ -40,9 +40,28 @@ int MainResourceStatus(WebKitWebView* view) {
 
 }  // namespace
 
-WebKitBrowserBackend::WebKitBrowserBackend(WebKitWebContext* context, WebKitSettings* settings)
+WebKitBrowserBackend::WebKitBrowserBackend(WebKitWebContext* context, WebKitSettings* settings,
+                                           std::function<void(const std::string&)> log)
     : context_(WEBKIT_WEB_CONTEXT(g_object_ref(context))),
-      settings_(WEBKIT_SETTINGS(g_object_ref(settings))) {}
+      settings_(WEBKIT_SETTINGS(g_object_ref(settings))),
+      log_(std::move(log)) {
+    // A page saves nothing on the user's disk.
+    g_signal_connect(context_, "download-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
+                         WebKitURIRequest* request = webkit_download_get_request(download);
+                         const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+                         static_cast<WebKitBrowserBackend*>(data)->Log(
+                             std::string("a page's download was cancelled: ") + (uri != nullptr ? uri : ""));
+                         webkit_download_cancel(download);
+                     }),
+                     this);
+}
+
+void WebKitBrowserBackend::Log(const std::string& line) const {
+    if (log_) {
+        log_(line);
+    }
+}
 
 WebKitBrowserBackend::~WebKitBrowserBackend() {
     // Installed backends live as long as the process; GTK objects are not released from here.
@@ -188,6 +207,25 @@ WebKitWebView* WebKitBrowserBackend::NewView(HWND page, bool popup, WebKitWebVie
             return TRUE;
         }),
         nullptr);
+    // A response the view cannot show would become a download: it is not taken.
+    g_signal_connect(view, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer data) -> gboolean {
+                         if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+                             return FALSE;
+                         }
+                         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+                         if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+                             return FALSE;
+                         }
+                         WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+                         static_cast<WebKitBrowserBackend*>(data)->Log(
+                             std::string("a response the page cannot show was not taken: ") +
+                             webkit_uri_request_get_uri(request));
+                         webkit_policy_decision_ignore(decision);
+                         return TRUE;
+                     }),
+                     this);
     // The script closed its window (window.close()).
     g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* self, gpointer) {
                          Binding* binding = BindingOf(self);
@@ -205,21 +243,47 @@ WebKitWebView* WebKitBrowserBackend::NewView(HWND page, bool popup, WebKitWebVie
     g_signal_connect(
         view, "create",
         G_CALLBACK(+[](WebKitWebView* self, WebKitNavigationAction*, gpointer data) -> GtkWidget* {
-            auto* backend = static_cast<WebKitBrowserBackend*>(data);
-            HWND owner = BindingOf(self)->page;
-            if (backend->Find(owner) == nullptr) {
-                return nullptr;
-            }
-            WebKitWebView* popup = backend->NewView(owner, true, self);
-            g_signal_connect(
-                popup, "ready-to-show", G_CALLBACK(+[](WebKitWebView* shown, gpointer backendData) {
-                    static_cast<WebKitBrowserBackend*>(backendData)->ShowPopup(BindingOf(shown)->page, shown);
-                }),
-                backend);
-            return GTK_WIDGET(popup);
+            WebKitWebView* popup = static_cast<WebKitBrowserBackend*>(data)->NewPopup(self);
+            return popup != nullptr ? GTK_WIDGET(popup) : nullptr;
         }),
         this);
     return view;
+}
+
+WebKitWebView* WebKitBrowserBackend::NewPopup(WebKitWebView* opener) {
+    HWND owner = BindingOf(opener)->page;
+    Views* views = Find(owner);
+    if (views == nullptr) {
+        return nullptr;
+    }
+    if (views->popup != nullptr) {
+        Log("a page's second pop-up was refused");
+        return nullptr;
+    }
+    WebKitWebView* popup = NewView(owner, true, opener);
+    views->popup = popup;
+    // The page may open another once this one is gone, shown or not.
+    struct Forget {
+        WebKitBrowserBackend* backend;
+        HWND page;
+    };
+    g_object_weak_ref(
+        G_OBJECT(popup),
+        +[](gpointer data, GObject* gone) {
+            auto* forget = static_cast<Forget*>(data);
+            Views* owner = forget->backend->Find(forget->page);
+            if (owner != nullptr && G_OBJECT(owner->popup) == gone) {
+                owner->popup = nullptr;
+            }
+            delete forget;
+        },
+        new Forget{this, owner});
+    g_signal_connect(
+        popup, "ready-to-show", G_CALLBACK(+[](WebKitWebView* shown, gpointer backendData) {
+            static_cast<WebKitBrowserBackend*>(backendData)->ShowPopup(BindingOf(shown)->page, shown);
+        }),
+        this);
+    return popup;
 }
 
 void WebKitBrowserBackend::ShowPopup(HWND page, WebKitWebView* popup) {
@@ -246,6 +310,7 @@ void WebKitBrowserBackend::ShowPopup(HWND page, WebKitWebView* popup) {
                 return;  // the page is closing its pop-ups itself
             }
             std::erase(owner->popupWindows, self);
+            owner->popup = nullptr;  // its view goes with its window
             PageEvent event;
             event.kind = PageEvent::Kind::Closed;
             event.popup = true;

@@ -5,6 +5,7 @@
 // once that window has been shown and drawn, and loads from then on.
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,8 +17,11 @@ namespace plat::webkit {
 
 class WebKitBrowserBackend : public BrowserBackend {
 public:
-    // Takes a reference to each (GTK thread).
-    WebKitBrowserBackend(WebKitWebContext* context, WebKitSettings* settings);
+    // Takes a reference to each (GTK thread). Downloads are cancelled as they start, responses a
+    // view cannot show are not taken, and a page has at most one pop-up at a time; each refusal
+    // goes to `log`.
+    WebKitBrowserBackend(WebKitWebContext* context, WebKitSettings* settings,
+                         std::function<void(const std::string&)> log = {});
     ~WebKitBrowserBackend() override;
 
     void Open(HWND page, const PagePlacement& placement, const std::string& utf8Url) override;
@@ -33,6 +37,7 @@ private:
         std::string url;
         WebKitWebView* view = nullptr;  // a reference of ours, once placed in the overlay
         std::vector<GtkWidget*> popupWindows;
+        WebKitWebView* popup = nullptr;  // the page's one pop-up while it exists (no reference)
     };
 
     Views* Find(HWND page);
@@ -42,9 +47,13 @@ private:
     // A view of the page (popup false) or one of its pop-ups, with the signals that report it.
     WebKitWebView* NewView(HWND page, bool popup, WebKitWebView* opener);
     void ShowPopup(HWND page, WebKitWebView* popup);
+    // The pop-up a page's script asks for; nullptr refuses it.
+    WebKitWebView* NewPopup(WebKitWebView* opener);
+    void Log(const std::string& line) const;
 
     WebKitWebContext* const context_;
     WebKitSettings* const settings_;
+    const std::function<void(const std::string&)> log_;
     std::map<HWND, std::unique_ptr<Views>> pages_;  // GTK thread only
 };
 

@@ -1,6 +1,9 @@
 // The launcher's start-up: the command-line scan, the relaunch line, and the starter's log
 // rotation, working copy and retries, with the waits and the process start recorded.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -122,7 +125,64 @@ TEST_F(StarterTest, ACopyStepThatKeepsFailingEndsAfterTwentyRetries) {
         EXPECT_EQ(sleeps, std::vector<uint32_t>(21, 100)) << row.name;
         EXPECT_TRUE(started.empty()) << row.name;
         EXPECT_EQ(windows, 0) << row.name;
+        // The fresh log says why, and the process ends with a failure status.
+        EXPECT_NE(ReadWholeFile("Launch.log").find("Launch.bin could not be replaced"), std::string::npos)
+            << row.name;
+        EXPECT_NE(app.ExitStatus(), 0) << row.name;
+        fs::remove("Launch.log");
     }
+}
+
+// Holds the launcher folder's lock as a window process of another launcher would (a lock on an
+// open file description of its own conflicts with this process's as with another's).
+class OtherWindow {
+public:
+    OtherWindow() : fd_(open("Launch.lock", O_RDWR | O_CREAT, 0600)) { EXPECT_EQ(flock(fd_, LOCK_EX), 0); }
+    ~OtherWindow() { close(fd_); }
+
+private:
+    int fd_;
+};
+
+// True when a lock on the folder could be taken now.
+bool FolderFree() {
+    const int fd = open("Launch.lock", O_RDWR | O_CREAT, 0600);
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
+}
+
+TEST_F(StarterTest, AStartEndsAtOnceWhileAWindowRunsFromTheFolder) {
+    WriteSandboxFile("Launcher.exe", "program");
+    WriteSandboxFile("Launch.bin", "running copy");
+    WriteSandboxFile("Launch.log", "the running window's log\n");
+    {
+        OtherWindow running;
+        CWQLauncherApp starter = MakeApp("Launcher.exe", "Launcher.exe");
+        EXPECT_FALSE(starter.InitInstance());
+        EXPECT_TRUE(sleeps.empty());
+        EXPECT_TRUE(started.empty());
+        EXPECT_EQ(windows, 0);
+        EXPECT_EQ(ReadWholeFile("Launch.bin"), "running copy");
+        EXPECT_FALSE(fs::exists("Launch.log.bak"));
+        const std::string log = ReadWholeFile("Launch.log");
+        EXPECT_EQ(log.rfind("the running window's log\n", 0), 0u);
+        EXPECT_NE(log.find("A launcher already runs from this folder"), std::string::npos);
+
+        // A second window process waits a while for a window that is ending, then ends too.
+        CWQLauncherApp copy = MakeApp("Launch.bin -runbin ", "Launch.bin");
+        EXPECT_FALSE(copy.InitInstance());
+        EXPECT_EQ(windows, 0);
+        EXPECT_EQ(sleeps, std::vector<uint32_t>(100, 100));
+        EXPECT_NE(ReadWholeFile("Launch.log").find("A launcher window already runs from this folder"),
+                  std::string::npos);
+    }
+    // The window process holds the lock while its window runs.
+    bool heldDuringTheWindow = false;
+    CWQLauncherApp copy = MakeApp("Launch.bin -runbin ", "Launch.bin");
+    copy.Environment().runWindow = [&](CWQLauncherApp&) { heldDuringTheWindow = !FolderFree(); };
+    EXPECT_FALSE(copy.InitInstance());
+    EXPECT_TRUE(heldDuringTheWindow);
 }
 
 TEST_F(StarterTest, TheWorkingCopyAndOtherNamesRunTheWindow) {

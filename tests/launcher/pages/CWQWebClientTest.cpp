@@ -6,6 +6,7 @@
 #include "launcher/pages/CWQWebClient.h"
 #include "platform/ui/FakeBrowserBackend.h"
 #include "tests/launcher/pages/MainWindowRecorder.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 
@@ -97,6 +98,27 @@ TEST_F(CWQWebClientTest, PageMessagesReachTheMainWindowAsTwoTexts) {
         EXPECT_EQ(main.received[i].name, rows[i].name);
         EXPECT_EQ(main.received[i].argument, rows[i].expectedArgument);
     }
+}
+
+TEST_F(CWQWebClientTest, AtMostAThousandMessagesWaitForTheMainWindow) {
+    auto client = OpenBanner(main.window.hwnd);
+    HWND page = OnlyPage();
+    // The page's messages all arrive before the main window handles any of them.
+    for (int i = 0; i < 1500; ++i) {
+        backend->SendPageMessage(page, "onClose", std::nullopt);
+    }
+    plat::RunUntilIdle();
+    EXPECT_EQ(main.received.size(), 1000u);
+    const std::string log = velmora::test::ReadWholeFile("Launch.log");
+    const size_t first = log.find("page messages dropped");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("page messages dropped", first + 1), std::string::npos) << "logged once";
+
+    // Once the window has caught up, messages pass again.
+    backend->SendPageMessage(page, "wqActv_commit", std::string("after"));
+    plat::RunUntilIdle();
+    ASSERT_EQ(main.received.size(), 1001u);
+    EXPECT_EQ(main.received.back().argument, "after");
 }
 
 TEST_F(CWQWebClientTest, AMessageBeforeTheParentIsKnownIsDropped) {

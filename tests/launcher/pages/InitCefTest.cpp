@@ -18,6 +18,14 @@ TEST(InitCefTest, WithoutADisplayTheFailureIsLoggedAndNoBrowserRuns) {
               std::string::npos);
 }
 
+TEST(InitCefTest, AFolderWithoutTheBridgeModuleSaysThePagesHaveNoBridge) {
+    unsetenv("DISPLAY");
+    InitCef();
+    EXPECT_NE(velmora::test::ReadWholeFile("Launch.log")
+                  .find("WQWebviewWindow.so is missing: the pages have no bridge"),
+              std::string::npos);
+}
+
 }  // namespace
 
 namespace {

@@ -28,6 +28,7 @@ public:
                          received.push_back(Received{name, argument});
                          delete[] name;
                          delete[] argument;
+                         PageMessageHandled();
                          return plat::LRESULT{0};
                      }
                      return plat::test::PaintRedProc(h, m, w, l);

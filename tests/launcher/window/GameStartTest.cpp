@@ -1,5 +1,6 @@
 // The start button: the runtime question and its remembered answer, the game's command line with
 // the Direct3D 12 switch, the start thread's success and failure, and a second press.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "platform/base/Registry.h"
 #include "platform/base/Text.h"
 #include "tests/launcher/window/LauncherDlgFixture.h"
+#include "tests/support/Sandbox.h"
 
 namespace velmora::test {
 namespace {
@@ -63,6 +65,25 @@ TEST_F(GameStartTest, DeclinedRuntimeQuestionIsRememberedAndTheGameStarts) {
     ASSERT_TRUE(dialog->WaitForGameStart(10000));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(startedProcesses.size(), 1u);
+}
+
+TEST_F(GameStartTest, WithoutAPrivateTemporaryFolderTheAnswerIsNotKeptAnywhere) {
+    // A temporary root that is a file: no private folder can be made below it.
+    std::ofstream("tmp-is-a-file") << "x";
+    const std::string blocked = fs::absolute("tmp-is-a-file").string();
+    const char* saved = std::getenv("TMPDIR");
+    const std::string original = saved != nullptr ? saved : "";
+    setenv("TMPDIR", blocked.c_str(), 1);
+    Open();
+    Reach(MODE_READY);
+    Answer({2});
+    PressStart();
+    setenv("TMPDIR", original.c_str(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(startedProcesses.size(), 1u);
+    EXPECT_FALSE(fs::exists("wqTempCacheFile"));
+    EXPECT_FALSE(fs::exists("../client/wqTempCacheFile"));
+    EXPECT_NE(ReadWholeFile("Launch.log").find("wqTempCacheFile"), std::string::npos);
 }
 
 TEST_F(GameStartTest, TheRegisteredRuntimeIsFoundOnlyUnderABracedKey) {

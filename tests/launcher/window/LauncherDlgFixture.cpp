@@ -1,5 +1,6 @@
 #include "tests/launcher/window/LauncherDlgFixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -55,6 +56,9 @@ void LauncherDlgTest::SetUp() {
                                   << "[repaire]\nrepaireUrl=http://127.0.0.1:9/rp\n"
                                   << "[install]\ninstallUrl=http://127.0.0.1:9/in\n";
     plat::SetModalHook([this](plat::HWND box) {
+        if (dialog != nullptr && box == dialog->GetSafeHwnd()) {
+            return;  // the main window's own run
+        }
         Box seen;
         seen.title = plat::GetWindowText(box);
         seen.text = plat::GetWindowText(plat::GetDlgItem(box, 1008));
@@ -74,12 +78,57 @@ void LauncherDlgTest::SetUp() {
 }
 
 void LauncherDlgTest::TearDown() {
+    EndModalRun();
     dialog.reset();
     plat::SetModalHook(nullptr);
     plat::SetCurrentFolder(originalFolder_);
 }
 
+void LauncherDlgTest::RunModal() {
+    dialog = std::make_unique<CWQLauncherDlg>(MakeServices(L"-runbin ", "Launch.bin -runbin "));
+    hwnd = nullptr;
+    std::packaged_task<intptr_t()> run([this] { return dialog->DoModal(); });
+    modalResult_ = run.get_future();
+    modalThread_ = std::thread(std::move(run));
+    for (int waited = 0; waited < 10000; waited += 5) {
+        plat::HWND made = dialog->GetSafeHwnd();
+        if ((made != nullptr && plat::IsModalRunning(made)) ||
+            modalResult_.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) {
+            hwnd = made;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    FAIL() << "the modal run never started";
+}
+
+std::optional<intptr_t> LauncherDlgTest::WaitForModalEnd(int milliseconds) {
+    if (!modalResult_.valid() ||
+        modalResult_.wait_for(std::chrono::milliseconds(milliseconds)) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    return modalResult_.get();
+}
+
+void LauncherDlgTest::EndModalRun() {
+    if (!modalThread_.joinable()) {
+        return;
+    }
+    plat::HWND window = dialog->GetSafeHwnd();
+    if (window != nullptr) {
+        plat::EndModal(window, -1);
+    }
+    modalThread_.join();
+}
+
 void LauncherDlgTest::Open(const std::wstring& argumentText, const std::string& commandLine) {
+    dialog = std::make_unique<CWQLauncherDlg>(MakeServices(argumentText, commandLine));
+    ASSERT_TRUE(dialog->Create());
+    hwnd = dialog->GetSafeHwnd();
+}
+
+LauncherServices LauncherDlgTest::MakeServices(const std::wstring& argumentText,
+                                               const std::string& commandLine) {
     LauncherServices services;
     services.procedures = &procedures;
     services.sendEvent = [this](std::wstring name, std::wstring parameter) {
@@ -88,8 +137,9 @@ void LauncherDlgTest::Open(const std::wstring& argumentText, const std::string& 
     };
     services.openUrl = [this](const std::string& url) {
         openedUrls.push_back(url);
-        return true;
+        return urlOpens;
     };
+    services.pageUrlLimit = std::make_shared<PageUrlLimit>([this] { return clockMilliseconds.load(); });
     services.startProcess = [this](const std::string& line, const std::string& folder, uint32_t* error) {
         std::lock_guard<std::mutex> guard(lock_);
         startedProcesses.emplace_back(line, folder);
@@ -106,9 +156,7 @@ void LauncherDlgTest::Open(const std::wstring& argumentText, const std::string& 
     };
     services.argumentText = argumentText;
     services.commandLine = commandLine;
-    dialog = std::make_unique<CWQLauncherDlg>(std::move(services));
-    ASSERT_TRUE(dialog->Create());
-    hwnd = dialog->GetSafeHwnd();
+    return services;
 }
 
 void LauncherDlgTest::Reach(LauncherMode mode) {

@@ -1,14 +1,19 @@
 #pragma once
-// The main window under test: opened without a modal run, with recorders in place of the
+// The main window under test: opened without a modal run (Open) or run modally as the launcher
+// runs it (RunModal), with recorders in place of the
 // procedure manager, telemetry, the shell and process starts, and message boxes answered from a
 // script. The current folder is the launcher folder "inst/Launcher" of the sandbox, so that
 // "..\GameInfo.ini" is the sandbox's own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,6 +53,11 @@ public:
     // Opens the window with the given argument text and whole command line.
     void Open(const std::wstring& argumentText = L"-runbin ",
               const std::string& commandLine = "Launch.bin -runbin ");
+    // Runs the window as the launcher does (DoModal) on a thread of its own; hwnd is set once the
+    // run has started. Messages sent from the test thread are served by the run.
+    void RunModal();
+    // The run's result once it has returned within `milliseconds`; nullopt while it still runs.
+    std::optional<intptr_t> WaitForModalEnd(int milliseconds = 10000);
     // Brings the open window into the mode through the messages of a normal run; clears records.
     void Reach(LauncherMode mode);
     plat::LRESULT Send(plat::UINT message, plat::WPARAM wParam = 0, plat::LPARAM lParam = 0);
@@ -69,12 +79,20 @@ public:
     std::vector<Box> boxes;
     std::vector<std::string> openedUrls;
     std::vector<std::pair<std::string, std::string>> startedProcesses;  // command line, folder
+    // The clock of the pages' address limit, in milliseconds.
+    std::atomic<uint32_t> clockMilliseconds{0};
+    bool urlOpens = true;  // what openUrl answers
     bool processStarts = true;
     uint32_t processError = 2;
     bool realProcessStarts = false;  // start through the platform instead of the two values above
     std::vector<std::pair<plat::Rect, std::wstring>> openedPages;
 
 private:
+    LauncherServices MakeServices(const std::wstring& argumentText, const std::string& commandLine);
+    void EndModalRun();
+
+    std::thread modalThread_;
+    std::future<intptr_t> modalResult_;
     std::mutex lock_;
     std::vector<std::pair<std::wstring, std::wstring>> events_;
     std::deque<int> answers_;

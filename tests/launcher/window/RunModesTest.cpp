@@ -166,6 +166,13 @@ TEST_F(LauncherDlgTest, InstallProgressAndTheRemainingTime) {
     EXPECT_EQ(Label(1020), L"75.00%(1.5MB/2.0MB)");
     Send(plat::WM_TIMER, 7);  // another timer: nothing
     EXPECT_EQ(Label(1016), L"00:08:32");
+
+    // A package above 4 GiB: the byte count of the file being received is not cut to 32 bits.
+    SendText(WM_PROC_INSTALL_TOTAL, nullptr, "10737418240");
+    SendText(WM_PROC_INSTALL_BYTES, nullptr, "0");
+    Send(WM_PROC_FILE_BYTES, 5368709120, 10737418240);
+    Send(plat::WM_TIMER, kRemainingTimeTimer);
+    EXPECT_EQ(Label(1020), L"50.00%(5.0GB/10.0GB)");
 }
 
 TEST_F(LauncherDlgTest, PatchEngineMessagesAndTheUnpackRange) {

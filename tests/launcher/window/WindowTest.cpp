@@ -13,6 +13,7 @@
 #include "platform/ui/TrayIcon.h"
 #include "telemetry/BuildSettings.h"
 #include "tests/launcher/window/LauncherDlgFixture.h"
+#include "tests/support/Sandbox.h"
 
 namespace velmora::test {
 namespace {
@@ -166,6 +167,26 @@ TEST_F(LauncherDlgTest, RepairButton) {
     EXPECT_FALSE(plat::IsWindowEnabled(plat::GetDlgItem(hwnd, CWQLauncherDlg::kStartButton)));
 }
 
+TEST_F(LauncherDlgTest, KeepingTheRunningGameAtTheRepairButtonKeepsTheLauncherAsItWas) {
+    for (LauncherMode mode : {MODE_READY, MODE_PATCH}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        dialog.reset();
+        Open();
+        Reach(mode);
+        // The manager refuses the start when the user answers "Client is running! Close client?"
+        // with anything but Confirm.
+        procedures.accept = false;
+        Answer({1});
+        Send(plat::WM_COMMAND, plat::MAKEWPARAM(CWQLauncherDlg::kCmdRepair, 0));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, L"Repair Client");
+        EXPECT_EQ(procedures.calls, std::vector<std::string>{"repair http://127.0.0.1:9/rp"});
+        EXPECT_EQ(dialog->Mode(), mode);
+        EXPECT_EQ(dialog->CloseCount(), 0);
+        procedures.accept = true;
+    }
+}
+
 TEST_F(LauncherDlgTest, CloseButton) {
     struct Row {
         LauncherMode mode;
@@ -228,6 +249,7 @@ TEST_F(LauncherDlgTest, PageMessagesOpenOnlyWebAddresses) {
     };
     for (const auto& row : rows) {
         openedUrls.clear();
+        clockMilliseconds += 1000;
         // The window frees both arrays (a leak or a double free fails under the sanitizers).
         plat::PostMessage(hwnd, WM_WEBVIEW_MESSAGE, reinterpret_cast<plat::WPARAM>(NewText(row.name)),
                           reinterpret_cast<plat::LPARAM>(NewText(row.argument)));
@@ -242,6 +264,50 @@ TEST_F(LauncherDlgTest, PageMessagesOpenOnlyWebAddresses) {
     plat::RunUntilIdle();
     EXPECT_TRUE(openedUrls.empty());
     EXPECT_EQ(Label(1021), L"");
+}
+
+TEST_F(LauncherDlgTest, APageOpensAtMostOneAddressASecond) {
+    Open();
+    auto goTo = [this](const std::string& url) {
+        plat::PostMessage(hwnd, WM_WEBVIEW_MESSAGE, reinterpret_cast<plat::WPARAM>(NewText("gotoUrl")),
+                          reinterpret_cast<plat::LPARAM>(NewText(url.c_str())));
+    };
+    const auto dropLines = [] {
+        const std::string log = ReadWholeFile("Launch.log");
+        size_t count = 0;
+        for (size_t at = log.find("gotoUrl dropped"); at != std::string::npos;
+             at = log.find("gotoUrl dropped", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    clockMilliseconds = 5000;
+    for (int i = 0; i < 200; ++i) {
+        goTo("https://store.example/" + std::to_string(i));
+    }
+    plat::RunUntilIdle();
+    EXPECT_EQ(openedUrls, std::vector<std::string>{"https://store.example/0"});
+    EXPECT_EQ(dropLines(), 1u);
+
+    clockMilliseconds = 5999;
+    goTo("https://store.example/late");
+    plat::RunUntilIdle();
+    EXPECT_EQ(openedUrls.size(), 1u);
+    clockMilliseconds = 6000;
+    goTo("https://store.example/next");
+    goTo("https://store.example/dropped");
+    plat::RunUntilIdle();
+    EXPECT_EQ(openedUrls,
+              (std::vector<std::string>{"https://store.example/0", "https://store.example/next"}));
+    EXPECT_EQ(dropLines(), 2u);  // one line for each burst
+
+    // An address that cannot be opened (no process could be made) is logged; the window goes on.
+    urlOpens = false;
+    clockMilliseconds = 7000;
+    goTo("https://store.example/unopened");
+    plat::RunUntilIdle();
+    EXPECT_NE(ReadWholeFile("Launch.log").find("gotoUrl failed"), std::string::npos);
+    EXPECT_TRUE(plat::IsWindow(hwnd));
 }
 
 }  // namespace

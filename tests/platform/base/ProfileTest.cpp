@@ -8,6 +8,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Profile.h"
+#include "platform/base/ProfileIndex.h"
 #include "tests/support/Sandbox.h"
 
 using namespace plat;
@@ -230,4 +231,41 @@ TEST(Profile, ThousandsOfKeysAreFoundByIndexWithTheFirstSectionWinning) {
     }
     GetPrivateProfileString("Files", "File1", "", value, sizeof value, "list.ini");
     EXPECT_STREQ(value, "v1");
+}
+
+TEST(ProfileIndex, AnswersEveryLookupAsTheProfileFunctionsDo) {
+    const std::string files[] = {
+        "[Packages]\r\nPackageNum = 3\r\nPackage0=a.zip,1,10,M\r\n ; note\r\npackage0=second\r\n"
+        "[packages]\r\nPackage1=from the repeated section\r\n[ Other ]\r\nq = \"quoted \" \r\nbare\r\n"
+        "empty=\r\nnum=-12x\r\n",
+        "lost=before any section\n[S]\nk='single'\nk2=\"only one\nlong=" + std::string(400, 'v') + "\n",
+        "\xEF\xBB\xBF[Bom]\nk=v\n",
+        std::string("\xFF\xFE[\0W\0]\0\n\0k\0=\0\xE9\0\n\0", 18),
+        "",
+    };
+    const char* sections[] = {"Packages", "PACKAGES", "Other", "S", "Bom", "W", "missing", " Other "};
+    const char* keys[] = {"PackageNum", "package0", "Package1", "q",    "bare", "empty", "num",
+                          "k",          "k2",       "long",     "lost", "K",    "none",  " k "};
+    for (const std::string& text : files) {
+        WriteSandboxFile("work/index.ini", text);
+        const ProfileIndex index = ProfileIndex::Read("index.ini");
+        for (const char* section : sections) {
+            for (const char* key : keys) {
+                SCOPED_TRACE(std::string(section) + " / " + key);
+                char expected[260] = {};
+                GetPrivateProfileString(section, key, "fallback  ", expected, sizeof expected, "index.ini");
+                EXPECT_EQ(index.Text(section, key, "fallback  ", sizeof expected), expected);
+                EXPECT_EQ(index.Int(section, key, 7), GetPrivateProfileInt(section, key, 7, "index.ini"));
+            }
+        }
+        std::vector<std::string> names;
+        std::vector<char> list(4096);
+        GetPrivateProfileString(nullptr, nullptr, "", list.data(), static_cast<uint32_t>(list.size()),
+                                "index.ini");
+        for (const char* name = list.data(); *name != '\0'; name += std::strlen(name) + 1) {
+            names.emplace_back(name);
+        }
+        EXPECT_EQ(index.SectionNames(), names);
+    }
+    EXPECT_EQ(ProfileIndex::Read("no such file.ini").Value("S", "k"), std::nullopt);
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
@@ -111,4 +114,38 @@ TEST(Shell, OpenUrlPassesTheUrlAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(fs::exists("pwned"));
     EXPECT_FALSE(OpenUrl("--help"));
     EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+}
+
+// The threads of this process.
+size_t ThreadCount() {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+TEST(Shell, OpenUrlLeavesNoThreadAndNoChildWhileTheBrowserRuns) {
+    // A stand-in xdg-open that stays for a while, as a browser does.
+    fs::create_directories("bin");
+    WriteSandboxFile("work/bin/xdg-open", "#!/bin/sh\nexec sleep 5\n");
+    fs::permissions("bin/xdg-open", fs::perms::owner_all);
+    const std::string path = getenv("PATH");
+    setenv("PATH", ((SandboxDir() / "work/bin").string() + ":" + path).c_str(), 1);
+    const size_t threadsBefore = ThreadCount();
+    bool allOpened = true;
+    for (int i = 0; i < 20; ++i) {
+        allOpened = OpenUrl("https://127.0.0.1/" + std::to_string(i)) && allOpened;
+    }
+    const size_t threadsAfter = ThreadCount();
+    siginfo_t child{};
+    const int waited = waitid(P_ALL, 0, &child, WEXITED | WNOHANG | WNOWAIT);
+    const int waitError = errno;
+    // Without xdg-open the open fails.
+    setenv("PATH", (SandboxDir() / "work/empty").string().c_str(), 1);
+    const bool openedWithout = OpenUrl("https://127.0.0.1/");
+    setenv("PATH", path.c_str(), 1);
+
+    EXPECT_TRUE(allOpened);
+    EXPECT_EQ(threadsAfter, threadsBefore);
+    EXPECT_TRUE(waited == -1 && waitError == ECHILD) << "a child of ours is left";
+    EXPECT_FALSE(openedWithout);
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
 }

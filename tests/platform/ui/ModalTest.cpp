@@ -133,6 +133,34 @@ TEST(Modal, DialogKeysAndTheCloseCommandEndTheDialog) {
     SetModalHook(nullptr);
 }
 
+TEST(Modal, EndDialogWhileTheDialogInitialisesEndsTheRunBeforeItShows) {
+    // Should a modal run start anyway, the hook ends it with IDOK so that the test sees it.
+    std::atomic<int> runs{0};
+    SetModalHook([&](HWND box) {
+        ++runs;
+        PostMessage(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    bool everVisible = false;
+    auto endAtOnce = [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_INITDIALOG) {
+            EXPECT_TRUE(EndDialog(h, 7));
+            return 1;
+        }
+        everVisible = everVisible || IsWindowVisible(h);
+        return DefDialogProc(h, m, w, l);
+    };
+    DialogTemplate visible = Box();
+    visible.style |= WS_VISIBLE;
+    EXPECT_EQ(DialogBox(visible, nullptr, endAtOnce), 7);
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(everVisible);
+
+    // The next dialog runs as usual.
+    EXPECT_EQ(DialogBox(visible, nullptr, nullptr), IDOK);
+    EXPECT_EQ(runs, 1);
+    SetModalHook(nullptr);
+}
+
 TEST(Modal, TestHooksAnswerBoxesByTheirButtons) {
     AnswerModalsWithClick(IDCANCEL);
     EXPECT_EQ(DialogBox(Box(), nullptr, nullptr), IDCANCEL);

@@ -3,14 +3,19 @@
 // reaches the page's own thread; a page that closes itself leaves the program running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/base/Sync.h"
 #include "platform/ui/BrowserHost.h"
 #include "platform/ui/DisplayHost.h"
 #include "platform/ui/Paint.h"
+#include "tests/fixtures/server/LoopbackServer.h"
 #include "tests/platform/ui/BrowserTestSupport.h"
 #include "tests/platform/ui/UiTestWindows.h"
 #include "tests/support/Sandbox.h"
@@ -31,6 +36,10 @@ protected:
         settings.cacheFolder = (velmora::test::SandboxDir() / "cache").string();
         settings.extensionFolder = VELMORA_TEST_EXTENSION_DIR;
         settings.moduleFile = VELMORA_BROWSER_MODULE;
+        settings.log = [](const std::string& line) {
+            std::lock_guard<std::mutex> guard(LogLock());
+            Logged().push_back(line);
+        };
         ASSERT_TRUE(StartBrowserHost(settings)) << "no X display";
         pageUrl =
             "file://" + velmora::test::WriteSandboxFile(
@@ -67,9 +76,49 @@ protected:
     }
     COLORREF Pixel(Point screen) { return CurrentDisplayHost()->ScreenPixel(screen); }
 
+    // Serves the sandbox's "site" folder on loopback and shows its page `path` at `page` in a red
+    // window at `window`.
+    void ShowServed(const Rect& window, const Rect& page, const std::string& path) {
+        server = std::make_unique<velmora::test::LoopbackServer>(velmora::test::SandboxDir() / "site");
+        ASSERT_NE(server->Start(), 0);
+        top = std::make_unique<TopWindow>(window, test::PaintRedProc);
+        ShowWindow(Open(top->hwnd, page, server->Url(path)), SW_SHOW);
+    }
+
+    // What the browser logged (its thread writes them).
+    static std::mutex& LogLock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::string>& Logged() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static size_t LoggedWith(const std::string& part) {
+        std::lock_guard<std::mutex> guard(LogLock());
+        return static_cast<size_t>(
+            std::count_if(Logged().begin(), Logged().end(),
+                          [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+    }
+    // Files of that name anywhere in the sandbox (the home, the download folders) but the site.
+    static std::vector<std::string> SavedAnywhere(const std::vector<std::string>& names) {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(velmora::test::SandboxDir())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().string().find("/site/") == std::string::npos &&
+                std::find(names.begin(), names.end(), name) != names.end()) {
+                found.push_back(entry.path().string());
+            }
+        }
+        return found;
+    }
+
     std::string pageUrl;
     std::vector<PageEvent> events;
     std::vector<uint32_t> threads;
+    // Last, so that they go first: the page reports its end into the records above.
+    std::unique_ptr<velmora::test::LoopbackServer> server;
+    std::unique_ptr<TopWindow> top;
 };
 
 TEST_F(WebKitBrowserTest, APageShowsAtItsRectangleOnlyWhenTheLayerShowsIt) {
@@ -182,6 +231,63 @@ TEST_F(WebKitBrowserTest, APopUpReportsAsThePagesPopUpAndItsCloseLeavesThePage) 
     EXPECT_EQ(events.back().kind, Kind::Closed);
     EXPECT_TRUE(IsWindow(page)) << "the page outlives its pop-up";
     EXPECT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+}
+
+TEST_F(WebKitBrowserTest, APageSavesNoDownloadAndNoResponseItCannotShow) {
+    velmora::test::WriteSandboxFile("site/payload.bin", std::string(4096, 'p'));
+    velmora::test::WriteSandboxFile("site/other.bin", std::string(4096, 'o'));
+    velmora::test::WriteSandboxFile(
+        "site/saver.html",
+        "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\"><script>"
+        "window.addEventListener('load', () => {"
+        "  const a = document.createElement('a'); a.href = 'other.bin'; a.download = 'chosen.bin';"
+        "  document.body.appendChild(a); a.click();"
+        "  setTimeout(() => { location.href = 'payload.bin'; }, 300);"
+        "});</script></body></html>");
+    ShowServed(Rect{100, 100, 500, 400}, Rect{10, 10, 210, 110}, "/saver.html");
+    const bool refused = test::PumpUntilBrowser([&] {
+        return LoggedWith("download was cancelled") >= 1 && LoggedWith("cannot show was not taken") >= 1;
+    });
+    // However it went, a moment for anything being saved to arrive.
+    test::PumpUntil([] { return false; }, std::chrono::seconds(1));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(SavedAnywhere({"payload.bin", "other.bin", "chosen.bin"}), std::vector<std::string>{});
+}
+
+TEST_F(WebKitBrowserTest, APageHasAtMostOnePopUpAtATime) {
+    velmora::test::WriteSandboxFile("site/one.html", "<!DOCTYPE html><html><body>pop-up</body></html>");
+    velmora::test::WriteSandboxFile(
+        "site/many.html",
+        "<!DOCTYPE html><html><body style=\"margin:0\">"
+        "<button style=\"width:100%;height:150px;background:#00ff00;border:0\" onclick=\""
+        "for (let i = 0; i < 50; i++) window.open('one.html?' + i, '_blank', 'width=200,height=100')"
+        "\"></button></body></html>");
+    ShowServed(Rect{100, 100, 900, 700}, Rect{50, 60, 250, 210}, "/many.html");
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+
+    ASSERT_EQ(std::system("xdotool mousemove --sync 200 200 click 1"), 0);
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return SawPopup(Kind::LoadEnd); }));
+    // The other calls have been answered by then; a moment more for any late one.
+    test::PumpUntil([] { return false; }, std::chrono::seconds(1));
+    int popupLoads = 0;
+    for (const auto& e : events) {
+        popupLoads += e.kind == Kind::LoadEnd && e.popup ? 1 : 0;
+    }
+    EXPECT_EQ(popupLoads, 1);
+    EXPECT_EQ(LoggedWith("second pop-up was refused"), 49u);
+}
+
+TEST_F(WebKitBrowserTest, CookiesAreKeptInTheCacheFolder) {
+    velmora::test::WriteSandboxFile("site/login.html",
+                                    "<!DOCTYPE html><html><body><script>"
+                                    "document.cookie = 'velmoralogin=kept; max-age=86400; path=/';"
+                                    "</script></body></html>");
+    ShowServed(Rect{100, 100, 500, 400}, Rect{10, 10, 210, 110}, "/login.html");
+    const auto store = velmora::test::SandboxDir() / "cache" / "cookies.sqlite";
+    EXPECT_TRUE(test::PumpUntilBrowser([&] {
+        return std::filesystem::exists(store) &&
+               velmora::test::ReadWholeFile(store).find("velmoralogin") != std::string::npos;
+    })) << "no lasting cookie store in the cache folder";
 }
 
 }  // namespace
