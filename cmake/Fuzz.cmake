@@ -1,11 +1,13 @@
 # velmora_fuzz(<name> SOURCES ... LIBS ...): a libFuzzer target (LLVMFuzzerTestOneInput), built only
-# in the clang fuzz build that scripts/fuzz configures (VELMORA_FUZZ=ON). Targets are named fuzz_*.
+# in the clang fuzz build that scripts/fuzz configures (VELMORA_FUZZ=ON). Targets are named fuzz_*;
+# the target `fuzz_targets` builds all of them and only what they link, none of the programs.
 if(VELMORA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VELMORA_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  add_custom_target(fuzz_targets)
 endif()
 
 function(velmora_fuzz name)
@@ -18,4 +20,6 @@ function(velmora_fuzz name)
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  velmora_warnings(fuzz_${name})
+  add_dependencies(fuzz_targets fuzz_${name})
 endfunction()

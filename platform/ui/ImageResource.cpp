@@ -27,12 +27,12 @@ std::vector<unsigned char> detail::WithBmpFileHeader(const unsigned char* data, 
     uint32_t paletteEntries = colours != 0 ? colours : (bits <= 8 ? (1u << bits) : 0);
     uint32_t offset = 14 + headerSize + paletteEntries * 4;
     uint32_t fileSize = static_cast<uint32_t>(size + 14);
-    out.resize(14);
+    out.resize(14 + size);
     out[0] = 'B';
     out[1] = 'M';
     std::memcpy(out.data() + 2, &fileSize, 4);
     std::memcpy(out.data() + 10, &offset, 4);
-    out.insert(out.end(), data, data + size);
+    std::memcpy(out.data() + 14, data, size);
     return out;
 }
 

@@ -431,12 +431,13 @@ bool Journey::ReachReady() {
     const char* ready = "LE_GamePatchNoNeed";
     bool asking = false;
     auto readyOrAsking = [&] { return LogHas(ready) || (asking = HasBox(Program::Launcher)); };
-    for (const auto& [stage, name] : {std::pair{"Start Install Game Page!", "launcher-installing"},
-                                      std::pair{"start game autopatch", "launcher-patching"}}) {
-        if (WaitUntil(120s, [&] { return LogHas(stage) || readyOrAsking(); }) && !readyOrAsking()) {
+    // A pair, not a structured binding: clang 14 lets no lambda capture a binding.
+    for (const auto& stage : {std::pair{"Start Install Game Page!", "launcher-installing"},
+                              std::pair{"start game autopatch", "launcher-patching"}}) {
+        if (WaitUntil(120s, [&] { return LogHas(stage.first) || readyOrAsking(); }) && !readyOrAsking()) {
             Pause(config_.stagePause);
             if (!readyOrAsking()) {
-                Shot(Program::Launcher, name);
+                Shot(Program::Launcher, stage.second);
             }
         }
     }

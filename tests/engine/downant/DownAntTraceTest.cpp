@@ -49,9 +49,8 @@ TEST_F(DownAntTraceTest, SendsOneRecordPerCallToTheMonitor) {
 
     ASSERT_EQ(received_.size(), 2u);
     const std::string text = "OnAntWorkOver[0] [0,0)";
-    std::vector<uint8_t> expected = {1, 0, 1, 0};
-    expected.insert(expected.end(), text.begin(), text.end());
-    expected.insert(expected.end(), {0, 0, 0, 0, 0});
+    const std::string record = std::string("\x01\0\x01\0", 4) + text + std::string(5, '\0');
+    const std::vector<uint8_t> expected(record.begin(), record.end());
     EXPECT_EQ(received_[0].bytes, expected);
     EXPECT_EQ(received_[0].wParam, 0u);
     EXPECT_EQ(received_[0].kind, 0u);

@@ -34,7 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using Dlg = CWQDownloadDlg;
 
-constexpr plat::Rect kWindow{0, 0, 1280, 720};
 // The free space changes while other programs write; its label is left out of the comparison.
 constexpr plat::Rect kFreeSpaceLabel{720, 625, 1020, 647};
 // The agreement box, centred on the window.
