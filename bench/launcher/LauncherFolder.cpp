@@ -82,9 +82,14 @@ LauncherFolder::LauncherFolder(bool withServer) {
             !tools::WriteListFile((folder / "GameInfo.ini").string(), list, true, &error)) {
             throw std::runtime_error(error);
         }
+        // The banner and news pages come from the same site, so the ready window shows real pages.
+        fs::copy(VELMORA_LAUNCHER_PAGES_DIR, root / "srv/actv", fs::copy_options::recursive);
         server_ = std::make_unique<velmora::test::LoopbackServer>(root / "srv");
         server_->Start();
         base = server_->BaseUrl();
+        if (!SaveBuildSettingOverride(BuildSetting::ActivityBaseUrl, base)) {
+            throw std::runtime_error("cannot write the machine hive");
+        }
     }
     WriteLauncherIni(folder, base);
     if (!SaveBuildSettingOverride(BuildSetting::BiBaseUrl, base)) {

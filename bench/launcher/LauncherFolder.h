@@ -2,9 +2,10 @@
 // An install folder for the launcher's benchmarks, below a fresh temporary folder that HOME, the
 // XDG folders, TMPDIR and the layer's machine-state folder point into (for this process and its
 // children). With a server, a loopback update server publishes a launcher of the installed
-// version and two game versions, so that a start of the launcher installs and patches the game and
-// waits ready; without one, launcher.ini names a closed port and the self patch fails at once.
-// Telemetry goes to the loopback server, or to the closed port. Single-threaded.
+// version, two game versions and the banner and news pages, so that a start of the launcher
+// installs and patches the game and waits ready with its pages shown; without one, launcher.ini
+// names a closed port and the self patch fails at once. Telemetry goes to the loopback server, or
+// to the closed port. Single-threaded.
 #include <memory>
 #include <string>
 
