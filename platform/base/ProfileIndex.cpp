@@ -16,10 +16,11 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n\v\f";
 
+// What is left stays a view into `text`, even when empty: the index keeps offsets into its text.
 std::string_view Trim(std::string_view text) {
     const size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) {
-        return {};
+        return text.substr(0, 0);
     }
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -242,10 +243,12 @@ TEST(ProfileIndex, AnswersEveryLookupAsTheProfileFunctionsDo) {
         "\xEF\xBB\xBF[Bom]\nk=v\n",
         std::string("\xFF\xFE[\0W\0]\0\n\0k\0=\0\xE9\0\n\0", 18),
         "",
+        // Names that trim to nothing, as a hostile server may send them.
+        "[\n\v\n=no name\n[ \t]\n =x\n = \n[]\nk=v\n",
     };
-    const char* sections[] = {"Packages", "PACKAGES", "Other", "S", "Bom", "W", "missing", " Other "};
-    const char* keys[] = {"PackageNum", "package0", "Package1", "q",    "bare", "empty", "num",
-                          "k",          "k2",       "long",     "lost", "K",    "none",  " k "};
+    const char* sections[] = {"Packages", "PACKAGES", "Other", "S", "Bom", "W", "missing", " Other ", ""};
+    const char* keys[] = {"PackageNum", "package0", "Package1", "q", "bare", "empty", "num", "k",
+                          "k2",         "long",     "lost",     "K", "none", " k ",   ""};
     for (const std::string& text : files) {
         WriteSandboxFile("work/index.ini", text);
         const ProfileIndex index = ProfileIndex::Read("index.ini");
@@ -265,7 +268,10 @@ TEST(ProfileIndex, AnswersEveryLookupAsTheProfileFunctionsDo) {
         for (const char* name = list.data(); *name != '\0'; name += std::strlen(name) + 1) {
             names.emplace_back(name);
         }
-        EXPECT_EQ(index.SectionNames(), names);
+        // A list of names ends at an empty one: the list compares up to the index's first.
+        std::vector<std::string> indexed = index.SectionNames();
+        indexed.erase(std::find(indexed.begin(), indexed.end(), std::string()), indexed.end());
+        EXPECT_EQ(indexed, names);
     }
     EXPECT_EQ(ProfileIndex::Read("no such file.ini").Value("S", "k"), std::nullopt);
 }
