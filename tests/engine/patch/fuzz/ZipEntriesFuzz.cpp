@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::create_directories(kTarget);
 
     std::map<std::string, std::string> files;  // the last content of each contained file entry
+    size_t fileEntries = 0;                    // a name given twice is opened as its first entry
     std::string heldName;
     {
         ZipWriter zip("fuzz_zip/in.zip");
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (zip.Add(name, content, method) && name.back() != '/' && name.back() != '\\' &&
                 IsContainedPath(name)) {
                 files[name] = content;
+                ++fileEntries;
             }
             if (heldName.empty() && input.ConsumeBool()) {
                 heldName = name;
@@ -85,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
     }
-    // Names that differ only in letter case, and names that are another's folder, overlap: only
-    // a package of distinct plain names has a content to compare for each.
-    if (unpacked && files.size() == 1 && heldName.empty()) {
+    // Names that differ only in letter case, names given twice and names that are another's folder
+    // overlap: only a package of one plain file entry has a content to compare.
+    if (unpacked && fileEntries == 1 && heldName.empty()) {
         const auto& [name, content] = *files.begin();
         std::string native = name;
         for (char& c : native) {
