@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <gdk/gdkx.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -54,6 +55,9 @@ public:
                 // then would run with no windows at all.
                 if (!RetryWhileBusy(20, std::chrono::milliseconds(100),
                                     [] { return gtk_init_check(nullptr, nullptr); })) {
+                    // The program goes on without windows; say why, for whoever reads its output.
+                    std::fprintf(stderr, "display host: cannot open the display %s (errno %d)\n",
+                                 std::getenv("DISPLAY"), errno);
                     started.set_value(false);
                     return;
                 }
