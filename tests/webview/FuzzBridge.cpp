@@ -1,5 +1,6 @@
 // The bridge on arbitrary script values (shared members, cycles, deep nesting, text that is not
-// UTF-8): every call gives its function's message, JSON text that reads back, and a bounded value.
+// UTF-8): every call gives its function's message (none only for a JSON text above the size bound),
+// JSON text that reads back, and a bounded value.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -81,12 +82,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FakeScriptValue value(BuildValue(input, graph));
 
     int deepest = 0;
-    if (CountValues(V8ValueToCefValue(value), 0, deepest) > static_cast<size_t>(kMaxValues) + 1 ||
-        deepest > kMaxNesting)
+    const nlohmann::json converted = V8ValueToCefValue(value);
+    if (CountValues(converted, 0, deepest) > static_cast<size_t>(kMaxValues) + 1 || deepest > kMaxNesting)
         __builtin_trap();
+    std::string jsonText;  // stays empty when the value cannot be written as JSON
+    try {
+        jsonText = converted.dump();
+    } catch (const nlohmann::json::exception&) {
+    }
 
     for (const BridgeFunction& function : kBridgeFunctions) {
-        const auto message = MessageForCall(function.name, input.ConsumeBool() ? &value : nullptr);
+        const bool passed = input.ConsumeBool();
+        const auto message = MessageForCall(function.name, passed ? &value : nullptr);
+        // Only a JSON text can pass the size bound: the other arguments are one string of 16 bytes at most.
+        if (function.argument == BridgeArgument::JsonText && passed && jsonText.size() > kMaxArgumentBytes) {
+            if (message)
+                __builtin_trap();
+            continue;
+        }
         if (!message || message->name != function.name ||
             message->argument.has_value() != (function.argument != BridgeArgument::None))
             __builtin_trap();
