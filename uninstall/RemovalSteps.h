@@ -11,8 +11,8 @@
 // Appends everything below `folder` (relative; "" for the install folder): each sub-folder to
 // `folders` and then its own content, before the listing of `folder` goes on; a link to a folder
 // to `folders` without entering it (it is removed as a link); every other entry, other links
-// included, to `files`. A folder that cannot be listed (a folder of another file system mounted
-// here among them) adds nothing. Always true.
+// included, to `files`. A folder that cannot be listed (a folder mounted here, of another file
+// system or bound from this one, among them) adds nothing. Always true.
 bool CollectFiles(plat::FolderTree& tree, const std::string& folder, std::vector<std::string>& files,
                   std::vector<std::string>& folders);
 

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <utility>
@@ -118,14 +119,20 @@ std::unique_ptr<FolderTree> FolderTree::Open(const std::string& root) {
 
 FolderTree::FolderTree(int rootFd, int parentFd, std::string rootName)
     : rootFd_(rootFd), parentFd_(parentFd), rootName_(std::move(rootName)) {
-    struct stat st {};
-    if (fstat(rootFd_, &st) == 0)
-        rootDevice_ = st.st_dev;
+    struct statx root {};
+    if (statx(rootFd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &root) == 0) {
+        rootDevice_ = makedev(root.stx_dev_major, root.stx_dev_minor);
+        rootMount_ = (root.stx_mask & STATX_MNT_ID) != 0 ? root.stx_mnt_id : 0;
+    }
 }
 
-int FolderTree::OnRootDevice(int fd) {
-    struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == rootDevice_)
+int FolderTree::OnRootMount(int fd) {
+    // A bind mount of this same file system has the root's device: only the mount tells it apart.
+    struct statx folder {};
+    if (fd >= 0 && statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &folder) == 0 &&
+        makedev(folder.stx_dev_major, folder.stx_dev_minor) == rootDevice_ &&
+        (folder.stx_attributes & folder.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) == 0 &&
+        ((folder.stx_mask & STATX_MNT_ID) == 0 || rootMount_ == 0 || folder.stx_mnt_id == rootMount_))
         return fd;
     if (fd >= 0)
         close(fd);
@@ -169,7 +176,7 @@ int FolderTree::OpenParent(const std::string& path, std::string& leaf) {
             SetStepError(errno);
             return -1;
         }
-        const int fd = OnRootDevice(opened);
+        const int fd = OnRootMount(opened);
         if (fd < 0)
             return -1;
         chainFds_.push_back(fd);
@@ -193,7 +200,7 @@ std::optional<std::vector<DirEntry>> FolderTree::List(const std::string& folder)
         SetStepError(errno);
         return std::nullopt;
     }
-    const int fd = OnRootDevice(opened);
+    const int fd = OnRootMount(opened);
     if (fd < 0)
         return std::nullopt;
     return detail::ReadFolderEntries(fd);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 
 #include <cctype>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
+#include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 #include "tests/uninstall/InstallFixture.h"
 #include "uninstall/InstallGuard.h"
@@ -147,6 +149,48 @@ TEST_F(Removal, FileThatCannotBeDeletedStaysWithItsFolders) {
     EXPECT_EQ(TreeListing(install_.folder),
               (std::vector<std::string>{"client", "client/tools", "client/tools/helper"}));
     EXPECT_FALSE(EntryExists());
+}
+
+// Another volume inside the installation: a file system mounted there, or a folder of the user's
+// bound there from the same disk. Neither is entered, its mount point and the folders above it stay.
+TEST_F(Removal, MountedFoldersAreNeitherEnteredNorRemoved) {
+    const fs::path mountPoint = install_.folder / "client" / "data" / "mounted";
+    const fs::path users = velmora::test::SandboxDir() / "users-own";
+    struct Case {
+        const char* what;
+        std::function<int()> mountIt;
+    };
+    const Case cases[] = {
+        {"tmpfs", [&] { return mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, nullptr); }},
+        {"bind mount", [&] { return mount(users.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install_ = MakeFixtureInstall();
+        fs::create_directories(mountPoint);
+        velmora::test::WriteSandboxFile("users-own/photos/one.jpg", "photo");
+        const size_t files = CountFiles(install_.folder);
+        std::string why;
+        const bool ran = velmora::test::RunInOwnMountNamespace(
+            [&] {
+                ASSERT_EQ(c.mountIt(), 0);
+                velmora::test::WriteSandboxFile("home/Velmora/client/data/mounted/mine.txt", "mine");
+                const auto mounted = TreeListing(mountPoint);
+                MessageRecorder recorder;
+                EXPECT_EQ(RunAndCollect(recorder), PassPosts(files));
+                EXPECT_EQ(TreeListing(mountPoint), mounted);
+                std::vector<std::string> left;
+                for (const std::string& entry : TreeListing(install_.folder)) {
+                    if (entry.rfind("client/data/mounted/", 0) != 0)
+                        left.push_back(entry);
+                }
+                EXPECT_EQ(left, (std::vector<std::string>{"client", "client/data", "client/data/mounted"}));
+            },
+            why);
+        if (!ran)
+            GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(TreeListing(users), (std::vector<std::string>{"mine.txt", "photos", "photos/one.jpg"}));
 }
 
 // Every file and folder below the sandbox, the machine state (the registry store) aside.

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
 #include "platform/base/FolderTree.h"
 #include "platform/base/LastError.h"
+#include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 
 using namespace plat;
@@ -150,31 +150,41 @@ TEST(FolderTree, OpensThePathAsWrittenAndRemovesOnlyTheFolderItOpened) {
     EXPECT_FALSE(fs::exists("empty"));
 }
 
-// A file system mounted inside the tree, in a child process with a mount namespace of its own.
-TEST(FolderTree, NeverEntersAFolderOfAnotherFileSystem) {
+// A folder mounted inside the tree, in a mount namespace of the test's own: another file system,
+// and a folder of this one bound there (same device, so only the mount itself tells).
+TEST(FolderTree, NeverEntersAMountedFolder) {
     MakeTree();
     fs::create_directory("tree/mounted");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", "tree/mounted", "tmpfs", 0, nullptr) != 0)
-            _exit(77);
-        WriteSandboxFile("work/tree/mounted/other.txt", "other");
-        auto tree = FolderTree::Open("tree");
-        auto mounted = FolderTree::Open("tree/mounted");
-        const bool kept = tree && !tree->List("mounted").has_value() &&
-                          !tree->DeleteFile("mounted/other.txt") &&
-                          !tree->SetAttributes("mounted/other.txt", kAttributeReadOnly) &&
-                          fs::exists("tree/mounted/other.txt") && mounted && mounted->RootIsMountPoint();
-        _exit(kept ? 0 : 1);
+    struct Case {
+        const char* what;
+        std::function<int()> mountIt;
+    };
+    const Case cases[] = {
+        {"tmpfs", [] { return mount("tmpfs", "tree/mounted", "tmpfs", 0, nullptr); }},
+        {"bind mount", [] { return mount("outside", "tree/mounted", nullptr, MS_BIND, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const bool ran = velmora::test::RunInOwnMountNamespace(
+            [&] {
+                ASSERT_EQ(c.mountIt(), 0) << c.what;
+                WriteSandboxFile("work/tree/mounted/other.txt", "other");
+                auto tree = FolderTree::Open("tree");
+                ASSERT_NE(tree, nullptr);
+                EXPECT_FALSE(tree->List("mounted").has_value()) << c.what;
+                EXPECT_FALSE(tree->DeleteFile("mounted/other.txt")) << c.what;
+                EXPECT_FALSE(tree->SetAttributes("mounted/other.txt", kAttributeReadOnly)) << c.what;
+                EXPECT_FALSE(tree->RemoveDirectory("mounted")) << c.what;
+                EXPECT_TRUE(fs::exists("tree/mounted/other.txt")) << c.what;
+                auto mounted = FolderTree::Open("tree/mounted");
+                ASSERT_NE(mounted, nullptr);
+                EXPECT_TRUE(mounted->RootIsMountPoint()) << c.what;
+            },
+            why);
+        if (!ran)
+            GTEST_SKIP() << why;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "no mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile("outside/other.txt"), "other");  // written through the bind mount, kept
 }
 
 // A file swapped for a link while its read-only mode is cleared: the link's target keeps its mode.
