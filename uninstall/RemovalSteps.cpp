@@ -1,5 +1,7 @@
 #include "uninstall/RemovalSteps.h"
 
+#include <algorithm>
+
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
 
@@ -21,16 +23,20 @@ std::string Below(const std::string& folder, const std::string& name) {
 }
 }  // namespace
 
-bool CollectFiles(FolderTree& tree, const std::string& folder, std::vector<std::string>& files,
-                  std::vector<std::string>& folders) {
-    const auto entries = tree.List(folder);
+bool CollectFiles(FolderTree& tree, const std::string& folder, const std::vector<FileIdentity>& shared,
+                  std::vector<std::string>& files, std::vector<std::string>& folders) {
+    FileIdentity listed;
+    const auto entries = tree.List(folder, &listed);
+    if (std::find(shared.begin(), shared.end(), listed) != shared.end())
+        return false;
     if (!entries)
         return true;
     for (const DirEntry& entry : *entries) {
         const std::string path = Below(folder, entry.name);
         if ((entry.attributes & kAttributeDirectory) != 0) {
             folders.push_back(path);
-            CollectFiles(tree, path, files, folders);
+            if (!CollectFiles(tree, path, shared, files, folders))
+                return false;
         } else if ((entry.attributes & kAttributeReparsePoint) != 0 && tree.IsLinkToFolder(path)) {
             folders.push_back(path);  // removed as a link, never entered
         } else {

@@ -12,8 +12,10 @@
 // `folders` and then its own content, before the listing of `folder` goes on; a link to a folder
 // to `folders` without entering it (it is removed as a link); every other entry, other links
 // included, to `files`. A folder that cannot be listed (a folder mounted here, of another file
-// system or bound from this one, among them) adds nothing. Always true.
-bool CollectFiles(plat::FolderTree& tree, const std::string& folder, std::vector<std::string>& files,
+// system or bound from this one, among them) adds nothing. False, at once, when a folder met is
+// one of `shared` (home reached through a bind mount, say): then nothing may be removed.
+bool CollectFiles(plat::FolderTree& tree, const std::string& folder,
+                  const std::vector<plat::FileIdentity>& shared, std::vector<std::string>& files,
                   std::vector<std::string>& folders);
 
 // Deletes the key and all its sub-keys, deepest first; true also when the key does not exist,

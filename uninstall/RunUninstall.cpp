@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/base/SharedFolders.h"
 #include "platform/base/Text.h"
 #include "uninstall/InstallGuard.h"
 #include "uninstall/RemovalSteps.h"
@@ -36,9 +37,14 @@ bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
         return false;
     }
 
+    // The whole tree is judged before anything goes: a shared folder met anywhere in it (home
+    // bound below the installation, say) refuses the removal as a whole.
     std::vector<std::string> files;
     std::vector<std::string> folders;
-    CollectFiles(*tree, "", files, folders);
+    if (!CollectFiles(*tree, "", SharedFolderIdentities(), files, folders)) {
+        showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
+        return false;
+    }
     DeleteRegKeyTree(Hive::LocalMachine, EntryKeyPath());
     DeleteShortcuts(*tree, entry.LinkName, GetLauncherExePath(entry));
 

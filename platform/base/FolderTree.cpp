@@ -43,6 +43,10 @@ bool StatEntry(int folderFd, const std::string& name, struct stat& st) {
     return true;
 }
 
+FileIdentity IdentityOf(const struct stat& st) {
+    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 bool SameObject(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -190,17 +194,20 @@ int FolderTree::OpenEntry(const std::string& path, std::string& leaf, struct ::s
     return parent >= 0 && StatEntry(parent, leaf, st) ? parent : -1;
 }
 
-std::optional<std::vector<DirEntry>> FolderTree::List(const std::string& folder) {
+std::optional<std::vector<DirEntry>> FolderTree::List(const std::string& folder, FileIdentity* opened) {
     std::string leaf;
     const int parent = OpenParent(folder, leaf);
     if (parent < 0)
         return std::nullopt;
-    const int opened = openat(parent, leaf.empty() ? "." : leaf.c_str(), kFolderFlags);
-    if (opened < 0) {
+    const int listed = openat(parent, leaf.empty() ? "." : leaf.c_str(), kFolderFlags);
+    if (listed < 0) {
         SetStepError(errno);
         return std::nullopt;
     }
-    const int fd = OnRootMount(opened);
+    struct stat st {};
+    if (opened != nullptr && fstat(listed, &st) == 0)
+        *opened = IdentityOf(st);
+    const int fd = OnRootMount(listed);
     if (fd < 0)
         return std::nullopt;
     return detail::ReadFolderEntries(fd);
@@ -328,6 +335,11 @@ bool FolderTree::RootIs(const std::string& nativePath) const {
     struct stat named {};
     struct stat root {};
     return stat(nativePath.c_str(), &named) == 0 && fstat(rootFd_, &root) == 0 && SameObject(named, root);
+}
+
+FileIdentity FolderTree::RootIdentity() const {
+    struct stat root {};
+    return fstat(rootFd_, &root) == 0 ? IdentityOf(root) : FileIdentity{};
 }
 
 bool FolderTree::RootIsMountPoint() const {

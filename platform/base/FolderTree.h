@@ -20,6 +20,13 @@ struct stat;
 
 namespace plat {
 
+// What a file or folder is, whatever path reaches it.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // The components of a native path (empty ones skipped); false for a "." or ".." step, which could
 // lead out of the folder the path is taken in.
 bool SplitPathComponents(const std::string& path, std::vector<std::string>& components);
@@ -35,8 +42,9 @@ public:
     FolderTree& operator=(const FolderTree&) = delete;
 
     // The entries of a folder below the root (ListDirectory's rules); nullopt when it cannot be
-    // listed or is reached only through a link.
-    std::optional<std::vector<DirEntry>> List(const std::string& folder);
+    // listed or is reached only through a link. `opened`, when given, is set to the folder that
+    // was opened for the listing, also when it is then refused as a mount of its own.
+    std::optional<std::vector<DirEntry>> List(const std::string& folder, FileIdentity* opened = nullptr);
     uint32_t GetAttributes(const std::string& path);
     // Only read-only is kept, for files; links and folders are left as they are.
     bool SetAttributes(const std::string& path, uint32_t attributes);
@@ -53,6 +61,7 @@ public:
     // Whether the open root is the folder that `nativePath` names now (links followed): the same
     // device and inode, whatever either path is spelt like.
     bool RootIs(const std::string& nativePath) const;
+    FileIdentity RootIdentity() const;
     // Whether the open root is the top folder of a mounted file system.
     bool RootIsMountPoint() const;
     // Removes the emptied root from the folder it was opened in, only while that name still

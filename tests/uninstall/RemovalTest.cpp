@@ -318,6 +318,46 @@ TEST_F(Removal, EntryThatIsNotPlainlyAnInstallationDeletesNothing) {
     EXPECT_EQ(TreeListing(install_.folder), before);
 }
 
+// Home reached from below: a folder met in the tree is home itself, through a bind mount. The
+// removal refuses as a whole before anything goes.
+TEST_F(Removal, HomeMetAnywhereInTheTreeRefusesTheWholeRemoval) {
+    const fs::path home = velmora::test::SandboxDir() / "home";
+    const fs::path store = velmora::test::SandboxDir() / "store";
+    WriteLauncherIn(store);
+    velmora::test::WriteSandboxFile("store/data/notes.txt", "notes");
+    fs::create_directories(install_.folder / "client" / "home");
+    struct Case {
+        const char* what;
+        fs::path installFolder;
+        fs::path source, target;
+    };
+    const Case cases[] = {
+        {"home bound from a folder of the tree", store, store / "data", home},
+        {"home bound inside the tree", install_.folder, home, install_.folder / "client" / "home"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedMessages().clear();
+        WriteEntry(c.installFolder);
+        const auto storeBefore = TreeListing(store);
+        const auto installBefore = TreeListing(install_.folder);
+        std::string why;
+        const bool ran = velmora::test::RunInOwnMountNamespace(
+            [&] {
+                ASSERT_EQ(mount(c.source.c_str(), c.target.c_str(), nullptr, MS_BIND, nullptr), 0);
+                MessageRecorder recorder;
+                EXPECT_EQ(RunAndCollect(recorder), RefusalPosts());
+                EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kNotFound});
+                EXPECT_TRUE(EntryExists());
+            },
+            why);
+        if (!ran)
+            GTEST_SKIP() << why;
+        EXPECT_EQ(TreeListing(store), storeBefore);
+        EXPECT_EQ(TreeListing(install_.folder), installBefore);
+    }
+}
+
 // The system's own folders are checked without a removal run: a fault here must not reach rm.
 TEST(InstallGuard, RefusesSystemFolders) {
     const wchar_t* const locations[] = {L"/",           L"\\",   L"/usr",  L"/usr/",   L"//usr//",
