@@ -8,8 +8,6 @@
 using namespace plat;
 
 namespace {
-constexpr uint32_t kHiddenSystemReadOnly = kAttributeReadOnly | kAttributeHidden | 0x4;
-
 std::string NativeSeparators(std::string path) {
     for (char& c : path) {
         if (c == '\\')
@@ -92,9 +90,7 @@ void DeleteShortcuts(FolderTree& installFolder, const std::wstring& linkName,
 bool ForceDeleteFile(FolderTree& tree, const std::string& path) {
     if (tree.DeleteFile(path))
         return true;
-    const uint32_t attributes = tree.GetAttributes(path);
-    if (attributes != kInvalidFileAttributes &&
-        tree.SetAttributes(path, attributes & ~kHiddenSystemReadOnly) && tree.DeleteFile(path))
-        return true;
-    return tree.DeleteOnClose(path);
+    // In place of clearing the read-only attribute: the entry goes as it is, its folder opened up
+    // where needed, and the file's mode (shared with its hard links elsewhere) stays.
+    return tree.UnlinkFile(path) || tree.DeleteOnClose(path);
 }

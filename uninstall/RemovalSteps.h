@@ -29,6 +29,7 @@ bool DeleteRegKeyTree(plat::Hive hive, const std::wstring& keyPath);
 void DeleteShortcuts(plat::FolderTree& installFolder, const std::wstring& linkName,
                      const std::wstring& launcherPath);
 
-// Deletes one file as hard as it can: plainly; then with read-only cleared; then as an open with
-// delete-on-close. False when all three failed.
+// Deletes one file as hard as it can: plainly; then whatever its own mode, its folder made
+// writable where it refuses (the file's mode never changes); then as an open with delete-on-close.
+// False when all three failed.
 bool ForceDeleteFile(plat::FolderTree& tree, const std::string& path);

@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <functional>
 #include <utility>
 
 #include "platform/base/LastError.h"
@@ -69,6 +70,23 @@ int OpenFileEntry(int folderFd, const std::string& name) {
     if (fd >= 0 || errno != EACCES)
         return fd;
     return openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Runs `change` on an entry of the open folder; when the folder's mode refuses it, gives the
+// folder's owner write and search permission through the handle and runs it once more. Only the
+// folder's own mode changes, never an entry's.
+bool InWritableFolder(int folderFd, const std::function<int()>& change) {
+    if (change() == 0)
+        return true;
+    if (errno != EACCES)
+        return false;
+    constexpr mode_t kOpen = S_IWUSR | S_IXUSR;
+    struct stat st {};
+    if (fstat(folderFd, &st) != 0 || (st.st_mode & kOpen) == kOpen) {
+        errno = EACCES;
+        return false;
+    }
+    return fchmod(folderFd, (st.st_mode & 07777) | kOpen) == 0 && change() == 0;
 }
 
 bool IsRunningProgramAt(int folderFd, const std::string& name, const struct stat& st) {
@@ -275,6 +293,23 @@ bool FolderTree::DeleteFile(const std::string& path) {
     return true;
 }
 
+bool FolderTree::UnlinkFile(const std::string& path) {
+    std::string leaf;
+    struct stat st {};
+    const int parent = OpenEntry(path, leaf, st);
+    if (parent < 0)
+        return false;
+    if (S_ISDIR(st.st_mode) || IsRunningProgramAt(parent, leaf, st)) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    if (!InWritableFolder(parent, [&] { return unlinkat(parent, leaf.c_str(), 0); })) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
 bool FolderTree::DeleteOnClose(const std::string& path) {
     std::string leaf;
     struct stat entry {};
@@ -309,7 +344,8 @@ bool FolderTree::RemoveDirectory(const std::string& path) {
         SetLastError(kErrorDirectory);
         return false;
     }
-    if (unlinkat(parent, leaf.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0) {
+    const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
+    if (!InWritableFolder(parent, [&] { return unlinkat(parent, leaf.c_str(), flags); })) {
         SetLastError(errno == EEXIST ? kErrorDirNotEmpty : ErrorFromErrno(errno));
         return false;
     }

@@ -2,12 +2,14 @@
 // A folder held open, and the entries below it reached from that open folder one component at a
 // time with links refused: a folder that is swapped for a link while a tree is walked or removed
 // is never entered, so nothing outside the tree is listed, changed or deleted. A folder mounted
-// inside the tree (another file system, or a bind mount of this one) is not entered either. A link met as the
-// last component is an entry of its own (listed as kAttributeReparsePoint, deleted as a link). Paths are
-// native: `/` between exact component names (as listed), so a name may hold a `\`; paths below the root are
-// relative, and "" is the root itself. DeleteFile keeps the layer's refusals (Files.h): a read-only file or a
-// running program file gives kErrorAccessDenied. Failing calls set the last error. One thread at a time; the
-// object keeps the folders of the last path it used open.
+// inside the tree (another file system, or a bind mount of this one) is not entered either. A
+// link met as the last component is an entry of its own (listed as kAttributeReparsePoint,
+// deleted as a link).
+// Paths are native: `/` between exact component names (as listed), so a name may hold a `\`;
+// paths below the root are relative, and "" is the root itself. DeleteFile keeps the layer's
+// refusals (Files.h): a read-only file or a running program file gives kErrorAccessDenied.
+// Failing calls set the last error.
+// One thread at a time; the object keeps the folders of the last path it used open.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,7 +54,13 @@ public:
     // Opens the file for writing and deletes it, as an open with delete-on-close does; fails
     // where such an open fails (a read-only or running program file, a folder, a link).
     bool DeleteOnClose(const std::string& path);
-    bool RemoveDirectory(const std::string& path);  // an empty folder or a link
+    // Deletes a file or a link whatever the file's own mode: removing an entry needs only its
+    // folder's permission, and a file's mode is shared with its hard links elsewhere, so it is
+    // never changed. A folder of the tree that refuses is first made writable for its owner,
+    // through its open handle. Never a folder; a running program file gives kErrorAccessDenied.
+    bool UnlinkFile(const std::string& path);
+    // An empty folder or a link; a folder of the tree that refuses is made writable as above.
+    bool RemoveDirectory(const std::string& path);
     // Whether the entry is a link whose target is a folder (the target is looked at, not entered).
     bool IsLinkToFolder(const std::string& path);
     // Whether the entry is a regular file, not a link, reached without links.

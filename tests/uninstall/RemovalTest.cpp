@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
@@ -149,6 +153,71 @@ TEST_F(Removal, FileThatCannotBeDeletedStaysWithItsFolders) {
     EXPECT_EQ(TreeListing(install_.folder),
               (std::vector<std::string>{"client", "client/tools", "client/tools/helper"}));
     EXPECT_FALSE(EntryExists());
+}
+
+// The launcher a hard link to a read-only file of the user's: the link goes, the file keeps its
+// content and its mode.
+TEST_F(Removal, FilesGoWithoutTheirModeChanging) {
+    const fs::path outside = velmora::test::WriteSandboxFile("users-own/kept.bin", "the user's");
+    fs::permissions(outside, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::remove(install_.launcher);
+    fs::create_hard_link(outside, install_.launcher);
+    fs::permissions(install_.game, fs::perms::owner_read);
+    EXPECT_EQ(Run(), PassPosts(CountFiles(install_.folder)));
+    EXPECT_FALSE(fs::exists(install_.folder));
+    EXPECT_EQ(velmora::test::ReadWholeFile(outside), "the user's");
+    EXPECT_EQ(fs::status(outside).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Runs `body` on a thread of its own without the capabilities that let root pass by a file's
+// permissions, so that a folder's mode counts as it does for any user. False (and why) where they
+// cannot be dropped.
+bool RunWithoutPermissionOverride(const std::function<void()>& body, std::string& why) {
+    bool ran = false;
+    std::thread thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (syscall(SYS_capget, &header, data) != 0) {
+            why = "the capabilities cannot be read";
+            return;
+        }
+        for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+        // Capabilities are the calling thread's own: the test's thread keeps them.
+        if (syscall(SYS_capset, &header, data) != 0) {
+            why = "the capabilities cannot be dropped";
+            return;
+        }
+        body();
+        ran = true;
+    });
+    thread.join();
+    return ran;
+}
+
+// A folder that refuses changes is opened up through its own handle: its content goes, its
+// files' modes untouched on the way.
+TEST_F(Removal, ReadOnlyFoldersAreMadeWritableToEmptyThem) {
+    const fs::path locked = install_.folder / "client" / "locked";
+    velmora::test::WriteSandboxFile("home/Velmora/client/locked/inner/file.dat", "data");
+    velmora::test::WriteSandboxFile("home/Velmora/client/locked/read-only.dat", "data");
+    fs::permissions(locked / "read-only.dat", fs::perms::owner_read);
+    const fs::perms readAndSearch = fs::perms::owner_read | fs::perms::owner_exec;
+    fs::permissions(locked / "inner", readAndSearch);
+    fs::permissions(locked, readAndSearch);
+    fs::permissions(install_.folder, readAndSearch);
+    const size_t files = CountFiles(install_.folder);
+    std::string why;
+    const bool ran = RunWithoutPermissionOverride(
+        [&] {
+            MessageRecorder recorder;
+            EXPECT_EQ(RunAndCollect(recorder), PassPosts(files));
+        },
+        why);
+    if (!ran)
+        GTEST_SKIP() << why;
+    EXPECT_FALSE(fs::exists(install_.folder));
 }
 
 // Another volume inside the installation: a file system mounted there, or a folder of the user's
