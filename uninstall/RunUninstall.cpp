@@ -32,6 +32,13 @@ bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
         showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
         return false;
     }
+    // One removal per installation: the lock lives as long as the open folder. This uninstaller
+    // has nothing left to do, so it says so and ends.
+    if (!tree->TryLockRoot()) {
+        showMessage(LoadUninstallString(IDS_UNINSTALL_RUNNING), window);
+        PostMessage(window, WM_CLOSE, 0, 0);
+        return false;
+    }
     if (IsInstallationRunning(entry)) {
         showMessage(LoadUninstallString(IDS_PROGRAM_RUNNING), window);
         return false;

@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -389,6 +390,18 @@ bool FolderTree::RootIsMountPoint() const {
     struct stat above {};
     return fstat(rootFd_, &own) != 0 || fstatat(rootFd_, "..", &above, 0) != 0 ||
            own.st_dev != above.st_dev || own.st_ino == above.st_ino;
+}
+
+bool FolderTree::TryLockRoot() {
+    int result = 0;
+    do {
+        result = flock(rootFd_, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        SetLastError(errno == EWOULDBLOCK ? kErrorSharingViolation : ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
 }
 
 bool FolderTree::RemoveRoot() {

@@ -72,6 +72,10 @@ public:
     FileIdentity RootIdentity() const;
     // Whether the open root is the top folder of a mounted file system.
     bool RootIsMountPoint() const;
+    // Takes the lock on the open root that says one job works on this folder (an exclusive flock
+    // on its handle, held until the object is destroyed); false at once, without waiting, while
+    // another holder, in this process or another, has it.
+    bool TryLockRoot();
     // Removes the emptied root from the folder it was opened in, only while that name still
     // leads to the very folder that was opened.
     bool RemoveRoot();

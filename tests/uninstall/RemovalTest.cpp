@@ -6,11 +6,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <functional>
 #include <thread>
 
+#include "platform/base/FolderTree.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
@@ -218,6 +220,45 @@ TEST_F(Removal, ReadOnlyFoldersAreMadeWritableToEmptyThem) {
     if (!ran)
         GTEST_SKIP() << why;
     EXPECT_FALSE(fs::exists(install_.folder));
+}
+
+// Two uninstallers on one installation: the one that finds the other at work says so and asks its
+// window to close, having removed nothing; the other removes everything.
+TEST_F(Removal, OneUninstallAtATime) {
+    const auto before = TreeListing(install_.folder);
+    {
+        // The other uninstaller's removal holds the installation.
+        const std::unique_ptr<FolderTree> other = FolderTree::Open(install_.folder.string());
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(other->TryLockRoot());
+        EXPECT_EQ(Run(), (std::vector<PostedMessage>{
+                             {WM_UNINSTALL_PAGE, 1, 0}, {WM_CLOSE, 0, 0}, {WM_UNINSTALL_PAGE, 0, 0}}));
+        EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kAlreadyRunning});
+        ExpectUntouched(before);
+    }
+
+    // Both started at once: exactly one pass, and the other refuses, whether it met the first at
+    // work or found its entry gone already.
+    RecordedMessages().clear();
+    std::vector<PostedMessage> posts[2];
+    std::atomic<int> started{0};
+    const auto uninstaller = [&](int i) {
+        MessageRecorder recorder;
+        ++started;
+        while (started < 2)
+            std::this_thread::yield();
+        posts[i] = RunAndCollect(recorder);
+    };
+    std::thread first(uninstaller, 0);
+    std::thread second(uninstaller, 1);
+    first.join();
+    second.join();
+    const PostedMessage finished{WM_UNINSTALL_PAGE, 2, 0};
+    EXPECT_EQ((posts[0].back() == finished) + (posts[1].back() == finished), 1);
+    EXPECT_FALSE(fs::exists(install_.folder));
+    ASSERT_EQ(RecordedMessages().size(), 1u);
+    EXPECT_TRUE(RecordedMessages()[0] == kAlreadyRunning || RecordedMessages()[0] == kNotFound)
+        << WideToUtf8(RecordedMessages()[0]);
 }
 
 // Another volume inside the installation: a file system mounted there, or a folder of the user's

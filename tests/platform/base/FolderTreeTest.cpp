@@ -150,6 +150,20 @@ TEST(FolderTree, OpensThePathAsWrittenAndRemovesOnlyTheFolderItOpened) {
     EXPECT_FALSE(fs::exists("empty"));
 }
 
+TEST(FolderTree, OneLockHolderPerFolder) {
+    MakeTree();
+    auto first = FolderTree::Open("tree");
+    auto second = FolderTree::Open("tree");
+    auto other = FolderTree::Open("outside");
+    ASSERT_TRUE(first && second && other);
+    EXPECT_TRUE(first->TryLockRoot());
+    EXPECT_FALSE(second->TryLockRoot());
+    EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+    EXPECT_TRUE(other->TryLockRoot());
+    first.reset();  // the lock goes with its holder
+    EXPECT_TRUE(second->TryLockRoot());
+}
+
 // A folder mounted inside the tree, in a mount namespace of the test's own: another file system,
 // and a folder of this one bound there (same device, so only the mount itself tells).
 TEST(FolderTree, NeverEntersAMountedFolder) {
