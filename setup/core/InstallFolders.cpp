@@ -30,6 +30,18 @@ std::wstring NativeForm(const std::wstring& path) {
     return result;
 }
 
+// Runs of this platform's separator become one; a `\` is part of a name here and stays.
+std::wstring CollapsedSeparators(const std::wstring& path) {
+    std::wstring result;
+    result.reserve(path.size());
+    for (wchar_t c : path) {
+        if (c != kPathSeparator || result.empty() || result.back() != kPathSeparator) {
+            result.push_back(c);
+        }
+    }
+    return result;
+}
+
 bool Exists(const std::wstring& path) {
     return plat::PathExists(plat::WideToUtf8(path));
 }
@@ -41,7 +53,7 @@ std::wstring JoinInstallPath(const std::wstring& folder, const std::wstring& nam
 }
 
 std::wstring InstallFolderFor(const std::wstring& chosen) {
-    return JoinInstallPath(chosen, kGameFolderName);
+    return CollapsedSeparators(chosen + kPathSeparator + kGameFolderName);
 }
 
 std::wstring DefaultInstallFolder() {

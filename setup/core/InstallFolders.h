@@ -12,7 +12,8 @@ inline constexpr wchar_t kPathSeparator = L'/';
 // `folder` and `name` joined by one separator; `\` in either becomes this platform's separator and
 // doubled separators collapse ("/" and "Velmora" give "/Velmora", "/srv/g/" gives "/srv/g/Velmora").
 std::wstring JoinInstallPath(const std::wstring& folder, const std::wstring& name);
-// The install folder for a folder the user chose: the game folder inside it.
+// The install folder for a folder the user chose: the game folder inside it, doubled separators
+// collapsed; a `\` of the chosen folder stays as it is, for the folder check to see.
 std::wstring InstallFolderFor(const std::wstring& chosen);
 // The folder shown before the user chooses one: the game folder in the user's home folder.
 std::wstring DefaultInstallFolder();

@@ -288,12 +288,11 @@ void CWQDownloadDlg::SelectInstallDir() {
     if (!BrowseForFolder(m_hWnd, chosen) || chosen.empty()) {
         return;
     }
-    // A folder the installer may not use counts as no choice at all (judged before the join
-    // turns a `\` of the name into a separator).
-    if (!InstallFolderProblem(chosen + kPathSeparator + kGameFolderName).empty()) {
+    // A folder the installer may not use counts as no choice at all.
+    const std::wstring folder = InstallFolderFor(chosen);
+    if (!InstallFolderProblem(folder).empty()) {
         return;
     }
-    const std::wstring folder = InstallFolderFor(chosen);
     if (CWQSkinText* label = LabelById(kFolderLabel)) {
         label->SetText(folder);
         label->RedrawInParent();

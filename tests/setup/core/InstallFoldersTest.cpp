@@ -29,7 +29,7 @@ TEST(InstallFoldersTest, TheGameFolderIsJoinedWithOneSeparator) {
         {L"/srv/g/", L"/srv/g/Velmora"},
         {L"/srv/g", L"/srv/g/Velmora"},
         {L"/home/player/My Games", L"/home/player/My Games/Velmora"},
-        {L"/srv//g\\", L"/srv/g/Velmora"},
+        {L"/srv//g\\", L"/srv/g\\/Velmora"},  // a `\` is part of a name here, never a separator
     };
     for (const Case& c : cases) {
         EXPECT_EQ(InstallFolderFor(c.chosen), c.install) << plat::WideToUtf8(c.chosen);
@@ -38,6 +38,9 @@ TEST(InstallFoldersTest, TheGameFolderIsJoinedWithOneSeparator) {
     EXPECT_EQ(JoinInstallPath(L"/srv/Velmora", L"Launcher\\locales\\en-US.pak"),
               L"/srv/Velmora/Launcher/locales/en-US.pak");
     EXPECT_EQ(DefaultInstallFolder(), Wide(fs::path(std::getenv("HOME")) / "Velmora"));
+    const fs::path home = SandboxDir() / "a\\b";
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(DefaultInstallFolder(), Wide(home / "Velmora"));
 }
 
 TEST(InstallFoldersTest, FoldersAreMadeWithTheirParents) {

@@ -265,18 +265,24 @@ TEST_F(DownloadDlgTest, AFolderTheInstallerMayNotUseIsNeverUsed) {
     }
     plat::SetFolderBrowserAnswer(nullptr);
 
-    const fs::path quotedHome = sandbox / "home \"q\"";
-    fs::create_directories(quotedHome);
-    setenv("HOME", quotedHome.c_str(), 1);
-    RunningInstaller installer(AnswerOk(shown));
-    installer.Command(Dlg::kStartButton);
-    EXPECT_EQ(installer.boxes, 1);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind(L"Attention\n", 0), 0u) << plat::WideToUtf8(shown[0]);
-    EXPECT_NE(shown[0].find(L"may not contain"), std::wstring::npos) << plat::WideToUtf8(shown[0]);
-    EXPECT_EQ(installer.Dialog().CurrentPage(), 0);
-    EXPECT_FALSE(fs::exists(quotedHome / "Velmora"));
-    EXPECT_FALSE(HasUninstallEntry());
+    // Default folders in homes whose names the installer may not use, judged as they are spelt.
+    const fs::path homes[] = {sandbox / "home \"q\"", sandbox / "a\\b"};
+    for (const fs::path& home : homes) {
+        SCOPED_TRACE(home);
+        fs::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        shown.clear();
+        RunningInstaller installer(AnswerOk(shown));
+        installer.Command(Dlg::kStartButton);
+        EXPECT_EQ(installer.boxes, 1);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(L"Attention\n", 0), 0u) << plat::WideToUtf8(shown[0]);
+        EXPECT_NE(shown[0].find(L"may not contain"), std::wstring::npos) << plat::WideToUtf8(shown[0]);
+        EXPECT_EQ(installer.Dialog().CurrentPage(), 0);
+        EXPECT_FALSE(fs::exists(home / "Velmora"));
+        EXPECT_FALSE(fs::exists(sandbox / "a" / "b" / "Velmora"));
+        EXPECT_FALSE(HasUninstallEntry());
+    }
 }
 
 // A file in the way that cannot be replaced: the user is told which and why, and the choose page
