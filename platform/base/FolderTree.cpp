@@ -10,12 +10,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <functional>
 #include <utility>
 
 #include "platform/base/LastError.h"
-#include "platform/base/Process.h"
 #include "platform/base/internal/FileAttributesOf.h"
+#include "platform/base/internal/FileIdentityOf.h"
 #include "platform/base/internal/FolderEntries.h"
 
 namespace plat {
@@ -32,6 +31,28 @@ void SetStepError(int err) {
     }
 }
 
+// The folder `name` in the open folder, opened; with `make`, made first where it is missing.
+int OpenStep(int folderFd, const std::string& name, bool make) {
+    int fd = openat(folderFd, name.c_str(), kFolderFlags);
+    if (fd < 0 && make && errno == ENOENT) {
+        if (mkdirat(folderFd, name.c_str(), 0777) != 0 && errno != EEXIST)
+            return -1;
+        fd = openat(folderFd, name.c_str(), kFolderFlags);
+    }
+    return fd;
+}
+
+// Why a step could not be opened; where folders are being made, a link in the step's place is
+// named as such.
+void SetOpenStepError(int folderFd, const std::string& name, int err, bool make) {
+    struct stat st {};
+    if (make && fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        SetLastError(kErrorCantResolveFilename);
+    } else {
+        SetStepError(err);
+    }
+}
+
 // The entry itself (a link as a link); the root is no entry of its own.
 bool StatEntry(int folderFd, const std::string& name, struct stat& st) {
     if (name.empty()) {
@@ -45,56 +66,6 @@ bool StatEntry(int folderFd, const std::string& name, struct stat& st) {
     return true;
 }
 
-FileIdentity IdentityOf(const struct stat& st) {
-    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
-
-bool SameObject(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The mode of the file that `handle` holds; the handle was opened without following a link, so a
-// link put in the file's place meanwhile is never what changes.
-bool ChangeModeOf(int handle, mode_t mode) {
-    if (fchmod(handle, mode) == 0)
-        return true;
-    if (errno != EBADF)
-        return false;
-    // A handle that only names the file (opened for no access) is changed through its own entry.
-    return chmod(("/proc/self/fd/" + std::to_string(handle)).c_str(), mode) == 0;
-}
-
-// The file itself, held open without following a link: for reading where it may be read, else as a
-// handle that names it.
-int OpenFileEntry(int folderFd, const std::string& name) {
-    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0 || errno != EACCES)
-        return fd;
-    return openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// Runs `change` on an entry of the open folder; when the folder's mode refuses it, gives the
-// folder's owner write and search permission through the handle and runs it once more. Only the
-// folder's own mode changes, never an entry's.
-bool InWritableFolder(int folderFd, const std::function<int()>& change) {
-    if (change() == 0)
-        return true;
-    if (errno != EACCES)
-        return false;
-    constexpr mode_t kOpen = S_IWUSR | S_IXUSR;
-    struct stat st {};
-    if (fstat(folderFd, &st) != 0 || (st.st_mode & kOpen) == kOpen) {
-        errno = EACCES;
-        return false;
-    }
-    return fchmod(folderFd, (st.st_mode & 07777) | kOpen) == 0 && change() == 0;
-}
-
-bool IsRunningProgramAt(int folderFd, const std::string& name, const struct stat& st) {
-    if (!S_ISREG(st.st_mode) || (st.st_mode & 0111) == 0)
-        return false;
-    return IsProgramFileRunning("/proc/self/fd/" + std::to_string(folderFd) + "/" + name);
-}
 }  // namespace
 
 bool SplitPathComponents(const std::string& path, std::vector<std::string>& components) {
@@ -114,6 +85,14 @@ bool SplitPathComponents(const std::string& path, std::vector<std::string>& comp
 }
 
 std::unique_ptr<FolderTree> FolderTree::Open(const std::string& root) {
+    return OpenSteps(root, false);
+}
+
+std::unique_ptr<FolderTree> FolderTree::OpenMaking(const std::string& root) {
+    return OpenSteps(root, true);
+}
+
+std::unique_ptr<FolderTree> FolderTree::OpenSteps(const std::string& root, bool make) {
     std::vector<std::string> components;
     if (root.empty() || !SplitPathComponents(root, components)) {
         SetLastError(kErrorBadPathname);
@@ -122,17 +101,18 @@ std::unique_ptr<FolderTree> FolderTree::Open(const std::string& root) {
     int fd = open(root[0] == '/' ? "/" : ".", kFolderFlags);
     int parent = -1;
     for (size_t i = 0; fd >= 0 && i < components.size(); ++i) {
-        const int next = openat(fd, components[i].c_str(), kFolderFlags);
-        const int err = errno;
+        const int next = OpenStep(fd, components[i], make);
+        if (next < 0)
+            SetOpenStepError(fd, components[i], errno, make);
         if (parent >= 0)
             close(parent);
         parent = fd;
         fd = next;
-        errno = err;
     }
     if (fd < 0) {
-        SetStepError(errno);
-        if (parent >= 0)
+        if (parent < 0)
+            SetStepError(errno);
+        else
             close(parent);
         return nullptr;
     }
@@ -187,6 +167,10 @@ int FolderTree::OpenParent(const std::string& path, std::string& leaf) {
     leaf = components.empty() ? std::string() : components.back();
     if (!components.empty())
         components.pop_back();
+    return OpenChain(components, false);
+}
+
+int FolderTree::OpenChain(const std::vector<std::string>& components, bool make) {
     size_t common = 0;
     while (common < components.size() && common < chainNames_.size() &&
            components[common] == chainNames_[common])
@@ -194,9 +178,9 @@ int FolderTree::OpenParent(const std::string& path, std::string& leaf) {
     CloseChain(common);
     for (size_t i = common; i < components.size(); ++i) {
         const int from = i == 0 ? rootFd_ : chainFds_.back();
-        const int opened = openat(from, components[i].c_str(), kFolderFlags);
+        const int opened = OpenStep(from, components[i], make);
         if (opened < 0) {
-            SetStepError(errno);
+            SetOpenStepError(from, components[i], errno, make);
             return -1;
         }
         const int fd = OnRootMount(opened);
@@ -225,7 +209,7 @@ std::optional<std::vector<DirEntry>> FolderTree::List(const std::string& folder,
     }
     struct stat st {};
     if (opened != nullptr && fstat(listed, &st) == 0)
-        *opened = IdentityOf(st);
+        *opened = detail::IdentityOf(st);
     const int fd = OnRootMount(listed);
     if (fd < 0)
         return std::nullopt;
@@ -243,114 +227,6 @@ uint32_t FolderTree::GetAttributes(const std::string& path) {
         return kInvalidFileAttributes;
     }
     return detail::AttributesOf(st, leaf);
-}
-
-bool FolderTree::SetAttributes(const std::string& path, uint32_t attributes) {
-    std::string leaf;
-    const int parent = OpenParent(path, leaf);
-    if (parent < 0)
-        return false;
-    if (leaf.empty())
-        return true;
-    const int fd = OpenFileEntry(parent, leaf);
-    if (fd < 0) {
-        // A link is refused by the open; it has no read-only mode of its own.
-        if (errno == ELOOP)
-            return true;
-        SetLastErrorFromErrno();
-        return false;
-    }
-    struct stat st {};
-    bool done = fstat(fd, &st) == 0;
-    if (done && S_ISREG(st.st_mode)) {  // read-only applies to files only
-        mode_t mode = st.st_mode & 07777;
-        mode = (attributes & kAttributeReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-        done = ChangeModeOf(fd, mode);
-    }
-    const int err = errno;
-    close(fd);
-    if (!done) {
-        SetLastError(ErrorFromErrno(err));
-        return false;
-    }
-    return true;
-}
-
-bool FolderTree::DeleteFile(const std::string& path) {
-    std::string leaf;
-    struct stat st {};
-    const int parent = OpenEntry(path, leaf, st);
-    if (parent < 0)
-        return false;
-    const bool readOnly = S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
-    if (S_ISDIR(st.st_mode) || readOnly || IsRunningProgramAt(parent, leaf, st)) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
-    if (unlinkat(parent, leaf.c_str(), 0) != 0) {
-        SetLastErrorFromErrno();
-        return false;
-    }
-    return true;
-}
-
-bool FolderTree::UnlinkFile(const std::string& path) {
-    std::string leaf;
-    struct stat st {};
-    const int parent = OpenEntry(path, leaf, st);
-    if (parent < 0)
-        return false;
-    if (S_ISDIR(st.st_mode) || IsRunningProgramAt(parent, leaf, st)) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
-    if (!InWritableFolder(parent, [&] { return unlinkat(parent, leaf.c_str(), 0); })) {
-        SetLastErrorFromErrno();
-        return false;
-    }
-    return true;
-}
-
-bool FolderTree::DeleteOnClose(const std::string& path) {
-    std::string leaf;
-    struct stat entry {};
-    const int parent = OpenEntry(path, leaf, entry);
-    if (parent < 0)
-        return false;
-    const int fd = openat(parent, leaf.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        SetLastError(errno == ETXTBSY ? kErrorSharingViolation : ErrorFromErrno(errno));
-        return false;
-    }
-    struct stat st {};
-    // The layer refuses to write a read-only file even where the kernel would allow it (root).
-    const bool writable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
-    const bool removed = writable && unlinkat(parent, leaf.c_str(), 0) == 0;
-    const int err = errno;
-    close(fd);
-    if (!removed) {
-        SetLastError(writable ? ErrorFromErrno(err) : kErrorAccessDenied);
-        return false;
-    }
-    return true;
-}
-
-bool FolderTree::RemoveDirectory(const std::string& path) {
-    std::string leaf;
-    struct stat st {};
-    const int parent = OpenEntry(path, leaf, st);
-    if (parent < 0)
-        return false;
-    if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) {
-        SetLastError(kErrorDirectory);
-        return false;
-    }
-    const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
-    if (!InWritableFolder(parent, [&] { return unlinkat(parent, leaf.c_str(), flags); })) {
-        SetLastError(errno == EEXIST ? kErrorDirNotEmpty : ErrorFromErrno(errno));
-        return false;
-    }
-    return true;
 }
 
 bool FolderTree::IsLinkToFolder(const std::string& path) {
@@ -371,12 +247,13 @@ bool FolderTree::IsPlainFile(const std::string& path) {
 bool FolderTree::RootIs(const std::string& nativePath) const {
     struct stat named {};
     struct stat root {};
-    return stat(nativePath.c_str(), &named) == 0 && fstat(rootFd_, &root) == 0 && SameObject(named, root);
+    return stat(nativePath.c_str(), &named) == 0 && fstat(rootFd_, &root) == 0 &&
+           detail::IdentityOf(named) == detail::IdentityOf(root);
 }
 
 FileIdentity FolderTree::RootIdentity() const {
     struct stat root {};
-    return fstat(rootFd_, &root) == 0 ? IdentityOf(root) : FileIdentity{};
+    return fstat(rootFd_, &root) == 0 ? detail::IdentityOf(root) : FileIdentity{};
 }
 
 bool FolderTree::RootIsMountPoint() const {
@@ -408,7 +285,8 @@ bool FolderTree::RemoveRoot() {
     struct stat named {};
     struct stat root {};
     if (parentFd_ < 0 || fstat(rootFd_, &root) != 0 ||
-        fstatat(parentFd_, rootName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameObject(named, root)) {
+        fstatat(parentFd_, rootName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        detail::IdentityOf(named) != detail::IdentityOf(root)) {
         SetLastError(kErrorAccessDenied);
         return false;
     }

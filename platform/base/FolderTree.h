@@ -39,6 +39,9 @@ public:
     // exactly as written (no letter-case lookup); nullptr (and the last error) when a step is
     // missing, not a folder, a link, "." or "..".
     [[nodiscard]] static std::unique_ptr<FolderTree> Open(const std::string& root);
+    // Open, making each step that is missing first (a link in a step's place is refused, also one
+    // put there after the step was made).
+    [[nodiscard]] static std::unique_ptr<FolderTree> OpenMaking(const std::string& root);
     ~FolderTree();
     FolderTree(const FolderTree&) = delete;
     FolderTree& operator=(const FolderTree&) = delete;
@@ -61,6 +64,19 @@ public:
     bool UnlinkFile(const std::string& path);
     // An empty folder or a link; a folder of the tree that refuses is made writable as above.
     bool RemoveDirectory(const std::string& path);
+    // Makes each missing folder of `folder` below the root, one step at a time; a step that
+    // exists must be a folder of the tree. False when one cannot be made or opened; a link in a
+    // step's place gives kErrorCantResolveFilename.
+    bool MakeFolders(const std::string& folder);
+    // Writes `size` bytes to `path` as a new file (never through an existing entry or link), with
+    // the execute bits where its content is a program (Files.h, SetProgramMode). 0 when done; 1
+    // when it cannot be created; 2 when a write or the close failed (the file is then removed).
+    int WriteNewFile(const std::string& path, const void* data, size_t size);
+    // Renames the entry at `path` to `newName` in the same folder, replacing a file of that name
+    // unless the layer refuses to (Files.h MoveFile: a folder, a read-only or running program file
+    // gives kErrorAccessDenied). Neither name is followed where it is a link.
+    bool RenameInFolder(const std::string& path, const std::string& newName);
+
     // Whether the entry is a link whose target is a folder (the target is looked at, not entered).
     bool IsLinkToFolder(const std::string& path);
     // Whether the entry is a regular file, not a link, reached without links.
@@ -82,12 +98,16 @@ public:
 
 private:
     FolderTree(int rootFd, int parentFd, std::string rootName);
+    static std::unique_ptr<FolderTree> OpenSteps(const std::string& root, bool make);
     // The folder at `fd` when it lies in the root's own mount (not the top of another mount, bind
     // mounts of the same file system included); else closes it and gives -1.
     int OnRootMount(int fd);
     // The open folder that holds the last component of `path`, and that component; -1 (and the
     // last error) when a folder on the way is missing or a link.
     int OpenParent(const std::string& path, std::string& leaf);
+    // The open folder of `components` below the root, opened (and with `make`, made) from the
+    // longest chain still open; -1 and the last error when a step fails.
+    int OpenChain(const std::vector<std::string>& components, bool make);
     // OpenParent, and the entry's own status (a link's, not its target's); -1 also when the path
     // names the root or nothing.
     int OpenEntry(const std::string& path, std::string& leaf, struct ::stat& st);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/Files.h"
+#include "platform/base/internal/FileIdentityOf.h"
 
 namespace plat {
 

@@ -316,14 +316,15 @@ void CWQDownloadDlg::StartInstall() {
     }
     const CWQSkinText* folder = LabelById(kFolderLabel);
     const std::wstring installFolder = folder != nullptr ? folder->GetText() : DefaultInstallFolder();
-    const std::wstring problem = InstallFolderProblem(installFolder);
-    if (!problem.empty()) {
-        CWQMsgBox::ShowNotice(problem, m_hWnd);
+    // The folder is judged and resolved once, here; the worker installs into the resolved one.
+    const InstallFolderCheck judged = CheckInstallFolder(installFolder);
+    if (!judged.problem.empty()) {
+        CWQMsgBox::ShowNotice(judged.problem, m_hWnd);
         return;
     }
     ShowPage(1);
     m_progress.SetPos(0);
-    m_job.installFolder = installFolder;
+    m_job.installFolder = judged.folder;
     m_job.window = m_hWnd;
     m_worker = Thread::Start([this] { return InstallThreadProc(m_job); });
 }

@@ -65,9 +65,9 @@ bool EntryExists() {
     return RegOpenKey(Hive::LocalMachine, EntryKeyPath(), kKeyWow64_32Key, key) == 0;
 }
 
-FixtureInstall MakeFixtureInstall(const std::string& uninstaller) {
+FixtureInstall MakeFixtureInstall(const std::string& uninstaller, const fs::path& folder) {
     FixtureInstall install;
-    install.folder = velmora::test::SandboxDir() / "home" / "Velmora";
+    install.folder = folder.empty() ? velmora::test::SandboxDir() / "home" / "Velmora" : folder;
     install.launcher = install.folder / "Launcher" / "Launcher.exe";
     install.game = install.folder / "client" / "Velmora.exe";
     // The launcher's bytes are no program, so the installer's launcher start fails quietly and

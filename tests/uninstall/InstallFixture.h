@@ -22,11 +22,12 @@ struct FixtureInstall {
     std::filesystem::path game;
 };
 
-// Installs F = <sandbox>/home/Velmora with the installer's worker: Launcher/{Launcher.exe,
+// Installs F (by default <sandbox>/home/Velmora) with the installer's worker: Launcher/{Launcher.exe,
 // Uninstall.exe, launcher.ini}, client/Velmora.exe and nested data files, the uninstall entry and
 // the three shortcuts.
 // `uninstaller` is the content of Uninstall.exe (by default a stand-in).
-FixtureInstall MakeFixtureInstall(const std::string& uninstaller = std::string());
+FixtureInstall MakeFixtureInstall(const std::string& uninstaller = std::string(),
+                                  const std::filesystem::path& folder = std::filesystem::path());
 // The 14 values of the entry for the install folder, written under the installer's key path.
 void WriteEntry(const std::filesystem::path& installFolder);
 // The entry's key path as the installer spells it.

@@ -16,6 +16,7 @@
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
+#include "setup/core/InstallFolders.h"
 #include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 #include "tests/uninstall/InstallFixture.h"
@@ -466,6 +467,22 @@ TEST_F(Removal, HomeMetAnywhereInTheTreeRefusesTheWholeRemoval) {
         EXPECT_EQ(TreeListing(store), storeBefore);
         EXPECT_EQ(TreeListing(install_.folder), installBefore);
     }
+}
+
+// Home reached through a link, as where /home links to /var/home: setup records the real folder,
+// which the removal reaches without passing a link.
+TEST_F(Removal, AnInstallBelowAHomeReachedThroughALinkIsRemoved) {
+    const fs::path real = velmora::test::SandboxDir() / "var" / "home";
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, velmora::test::SandboxDir() / "linked-home");
+    setenv("HOME", (velmora::test::SandboxDir() / "linked-home").c_str(), 1);
+    const InstallFolderCheck judged = CheckInstallFolder(DefaultInstallFolder());
+    ASSERT_EQ(judged.problem, L"");
+    install_ = MakeFixtureInstall(std::string(), judged.folder);
+    EXPECT_EQ(install_.folder, real / "Velmora");
+    EXPECT_EQ(Run(), PassPosts(CountFiles(install_.folder)));
+    EXPECT_FALSE(fs::exists(install_.folder));
+    EXPECT_FALSE(EntryExists());
 }
 
 // The system's own folders are checked without a removal run: a fault here must not reach rm.

@@ -150,6 +150,47 @@ TEST(FolderTree, OpensThePathAsWrittenAndRemovesOnlyTheFolderItOpened) {
     EXPECT_FALSE(fs::exists("empty"));
 }
 
+// What an install writes: folders made step by step, new files, renames over the old ones; a
+// link in the way is refused or replaced, never written through.
+TEST(FolderTree, MakesFoldersAndWritesNewFilesNeverThroughALink) {
+    MakeTree();
+    EXPECT_EQ(FolderTree::OpenMaking("tree/to-outside/made"), nullptr);
+    EXPECT_EQ(GetLastError(), kErrorCantResolveFilename);
+    EXPECT_FALSE(fs::exists("outside/made"));
+    auto tree = FolderTree::OpenMaking("tree/new/root");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(fs::is_directory("tree/new/root"));
+
+    EXPECT_TRUE(tree->MakeFolders("a/b"));
+    EXPECT_TRUE(tree->MakeFolders("a/b"));  // made already
+    ASSERT_EQ(symlink("../../../outside", "tree/new/root/a/link"), 0);
+    EXPECT_FALSE(tree->MakeFolders("a/link/c"));
+    EXPECT_EQ(GetLastError(), kErrorCantResolveFilename);
+
+    const std::string script = "#!/bin/sh\n";
+    EXPECT_EQ(tree->WriteNewFile("a/b/run.sh", script.data(), script.size()), 0);
+    EXPECT_EQ(ReadWholeFile("tree/new/root/a/b/run.sh"), script);
+    EXPECT_NE(fs::status("tree/new/root/a/b/run.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(tree->WriteNewFile("a/b/run.sh", "x", 1), 1);  // never over an existing entry
+    EXPECT_EQ(tree->WriteNewFile("a/link/x", "x", 1), 1);
+    ASSERT_EQ(symlink("../../../../outside/keep.txt", "tree/new/root/a/b/to-file"), 0);
+    EXPECT_EQ(tree->WriteNewFile("a/b/to-file", "x", 1), 1);
+
+    // A link at the new name is replaced; a read-only file or a folder there is not.
+    EXPECT_TRUE(tree->RenameInFolder("a/b/run.sh", "to-file"));
+    EXPECT_EQ(ReadWholeFile("tree/new/root/a/b/to-file"), script);
+    EXPECT_FALSE(fs::is_symlink("tree/new/root/a/b/to-file"));
+    EXPECT_EQ(tree->WriteNewFile("a/b/next", "n", 1), 0);
+    fs::permissions("tree/new/root/a/b/to-file", fs::perms::owner_read);
+    EXPECT_FALSE(tree->RenameInFolder("a/b/next", "to-file"));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    ASSERT_TRUE(tree->MakeFolders("a/b/folder"));
+    EXPECT_FALSE(tree->RenameInFolder("a/b/next", "folder"));
+    EXPECT_FALSE(tree->RenameInFolder("a/b/next", "../next"));
+    EXPECT_EQ(ReadWholeFile("outside/keep.txt"), "keep");
+    EXPECT_EQ(ReadWholeFile("tree/new/root/a/b/next"), "n");
+}
+
 TEST(FolderTree, OneLockHolderPerFolder) {
     MakeTree();
     auto first = FolderTree::Open("tree");
