@@ -25,7 +25,7 @@ void SendProgress(const InstallJob& job, int percentage) {
 uint32_t Fail(InstallJob& job, const std::wstring& file, const wchar_t* detail) {
     const uint32_t error = plat::GetLastError();
     SendInstallFail(detail);
-    job.failure = InstallFailureText(file, error);
+    job.failure = DescribeInstallFailure(file, error);
     plat::PostMessage(job.window, WM_INSTALL_FAILED, 0, 0);
     return 0;
 }

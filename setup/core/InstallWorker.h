@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/ui/Window.h"
+#include "setup/core/InstallFailure.h"
 #include "setup/core/InstallFileTable.h"
 
 // Sent by the worker to the window: wParam the percentage 0 to 100, lParam 0.
@@ -32,7 +33,7 @@ struct InstallJob {
     std::vector<InstallFileRecord> records;  // filled by the worker from the table
     ResourceFinder find = plat::FindResource;
     std::atomic<bool> ending{false};
-    std::wstring failure;  // set before WM_INSTALL_FAILED: the file and the reason
+    InstallFailure failure;  // set before WM_INSTALL_FAILED: the reason and the file
 };
 
 // 1 after a complete install, 0 after a failure or when the window ended first.

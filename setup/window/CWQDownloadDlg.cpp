@@ -336,7 +336,7 @@ void CWQDownloadDlg::OnInstallFailed() {
         m_worker->Wait();
         m_worker.reset();
     }
-    CWQMsgBox::ShowNotice(m_job.failure, m_hWnd);
+    CWQMsgBox::ShowNotice(m_job.failure.reason, m_hWnd, m_job.failure.file);
     ShowPage(0);
 }
 

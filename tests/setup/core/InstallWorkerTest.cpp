@@ -164,9 +164,9 @@ TEST_F(InstallWorkerTest, AFailureStopsAtThatFileAndKeepsTheEarlierOnes) {
         ExpectNoFinalSteps();
         EXPECT_EQ(EventSet(),
                   (Events{{L"LE_PC_InstallFail", c.detail}, {L"LE_PC_InstallFail", L"write file"}}));
-        const std::wstring told =
-            L"Could not install " + plat::Utf8ToWide((install / c.file).string()) + L": ";
-        EXPECT_EQ(job.failure.substr(0, told.size()), told) << plat::WideToUtf8(job.failure);
+        EXPECT_EQ(job.failure.reason.rfind(L"Could not install: ", 0), 0u)
+            << plat::WideToUtf8(job.failure.reason);
+        EXPECT_EQ(job.failure.file, plat::Utf8ToWide((install / c.file).string()));
         EXPECT_EQ(window.failures, 1);
         window.failures = 0;
     }

@@ -325,10 +325,13 @@ TEST_F(DownloadDlgTest, AnInstallFailureIsShownThenTheChoosePageComesBack) {
     installer.Command(Dlg::kStartButton);
     ASSERT_TRUE(WaitFor([&] { return installer.boxes == 1 && installer.Dialog().CurrentPage() == 0; }));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind(L"Attention\n", 0), 0u) << plat::WideToUtf8(shown[0]);
-    EXPECT_NE(shown[0].find(plat::Utf8ToWide(blocked.string())), std::wstring::npos)
+    // The reason first, then the file (the test's long folder may give way in its middle).
+    EXPECT_EQ(shown[0].rfind(L"Attention\nCould not install: access is denied", 0), 0u)
         << plat::WideToUtf8(shown[0]);
-    EXPECT_NE(shown[0].find(L"access is denied"), std::wstring::npos) << plat::WideToUtf8(shown[0]);
+    EXPECT_NE(shown[0].find(L".\n" + plat::Utf8ToWide(blocked.string().substr(0, 10))), std::wstring::npos)
+        << plat::WideToUtf8(shown[0]);
+    EXPECT_NE(shown[0].find(L"/home/Velmora/Launcher/Launcher.exe\n"), std::wstring::npos)
+        << plat::WideToUtf8(shown[0]);
     EXPECT_TRUE(installer.Visible(Dlg::kStartButton));
     EXPECT_FALSE(HasUninstallEntry());
     const auto events = telemetry.TakeEvents();
