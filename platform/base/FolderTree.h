@@ -112,6 +112,8 @@ private:
     // names the root or nothing.
     int OpenEntry(const std::string& path, std::string& leaf, struct ::stat& st);
     void CloseChain(size_t keep);
+    // DeleteFile with the layer's refusals (`layerRules`), else UnlinkFile.
+    bool RemoveFileEntry(const std::string& path, bool layerRules);
 
     int rootFd_;
     int parentFd_;  // the folder the root was opened in, -1 for "/"

@@ -93,34 +93,26 @@ bool FolderTree::SetAttributes(const std::string& path, uint32_t attributes) {
 }
 
 bool FolderTree::DeleteFile(const std::string& path) {
+    return RemoveFileEntry(path, true);
+}
+
+bool FolderTree::UnlinkFile(const std::string& path) {
+    return RemoveFileEntry(path, false);
+}
+
+bool FolderTree::RemoveFileEntry(const std::string& path, bool layerRules) {
     std::string leaf;
     struct stat st {};
     const int parent = OpenEntry(path, leaf, st);
     if (parent < 0)
         return false;
     const bool readOnly = S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
-    if (S_ISDIR(st.st_mode) || readOnly || IsRunningProgramAt(parent, leaf, st)) {
+    if (S_ISDIR(st.st_mode) || (layerRules && readOnly) || IsRunningProgramAt(parent, leaf, st)) {
         SetLastError(kErrorAccessDenied);
         return false;
     }
-    if (unlinkat(parent, leaf.c_str(), 0) != 0) {
-        SetLastErrorFromErrno();
-        return false;
-    }
-    return true;
-}
-
-bool FolderTree::UnlinkFile(const std::string& path) {
-    std::string leaf;
-    struct stat st {};
-    const int parent = OpenEntry(path, leaf, st);
-    if (parent < 0)
-        return false;
-    if (S_ISDIR(st.st_mode) || IsRunningProgramAt(parent, leaf, st)) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
-    if (!InWritableFolder(parent, [&] { return unlinkat(parent, leaf.c_str(), 0); })) {
+    const auto unlinkEntry = [&] { return unlinkat(parent, leaf.c_str(), 0); };
+    if (layerRules ? unlinkEntry() != 0 : !InWritableFolder(parent, unlinkEntry)) {
         SetLastErrorFromErrno();
         return false;
     }
