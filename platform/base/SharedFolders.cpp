@@ -49,8 +49,7 @@ std::vector<FileIdentity> SharedFolderIdentities() {
     for (const std::string& folder : SharedFolders()) {
         struct stat st {};
         if (stat(folder.c_str(), &st) == 0)
-            identities.push_back(
-                FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+            identities.push_back(detail::IdentityOf(st));
     }
     return identities;
 }

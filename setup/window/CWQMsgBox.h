@@ -4,8 +4,8 @@
 // Cancel. As a notice, the same box says "Attention" and shows the notice's text where the
 // agreement line stands, so a failure can name its reason and then its file, however long its
 // path. It is built, run modally on the calling thread and destroyed by Show; its owner is
-// disabled meanwhile. OK ends it with 1; Cancel and the system close
-// (Alt+F4) with 2; Escape does nothing; the links open their pages and leave it open.
+// disabled meanwhile. OK ends it with 1; Cancel and the system close (Alt+F4) with 2; Escape does
+// nothing; the links open their pages and leave it open.
 #include <cstdint>
 #include <memory>
 #include <string>
