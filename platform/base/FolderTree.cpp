@@ -35,7 +35,7 @@ void SetStepError(int err) {
 int OpenStep(int folderFd, const std::string& name, bool make) {
     int fd = openat(folderFd, name.c_str(), kFolderFlags);
     if (fd < 0 && make && errno == ENOENT) {
-        if (mkdirat(folderFd, name.c_str(), 0777) != 0 && errno != EEXIST)
+        if (mkdirat(folderFd, name.c_str(), 0755) != 0 && errno != EEXIST)  // as CreateDirectory makes them
             return -1;
         fd = openat(folderFd, name.c_str(), kFolderFlags);
     }
