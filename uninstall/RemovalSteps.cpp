@@ -1,13 +1,13 @@
 #include "uninstall/RemovalSteps.h"
 
+#include <algorithm>
+
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
 
 using namespace plat;
 
 namespace {
-constexpr uint32_t kHiddenSystemReadOnly = kAttributeReadOnly | kAttributeHidden | 0x4;
-
 std::string NativeSeparators(std::string path) {
     for (char& c : path) {
         if (c == '\\')
@@ -21,16 +21,20 @@ std::string Below(const std::string& folder, const std::string& name) {
 }
 }  // namespace
 
-bool CollectFiles(FolderTree& tree, const std::string& folder, std::vector<std::string>& files,
-                  std::vector<std::string>& folders) {
-    const auto entries = tree.List(folder);
+bool CollectFiles(FolderTree& tree, const std::string& folder, const std::vector<FileIdentity>& shared,
+                  std::vector<std::string>& files, std::vector<std::string>& folders) {
+    FileIdentity listed;
+    const auto entries = tree.List(folder, &listed);
+    if (std::find(shared.begin(), shared.end(), listed) != shared.end())
+        return false;
     if (!entries)
         return true;
     for (const DirEntry& entry : *entries) {
         const std::string path = Below(folder, entry.name);
         if ((entry.attributes & kAttributeDirectory) != 0) {
             folders.push_back(path);
-            CollectFiles(tree, path, files, folders);
+            if (!CollectFiles(tree, path, shared, files, folders))
+                return false;
         } else if ((entry.attributes & kAttributeReparsePoint) != 0 && tree.IsLinkToFolder(path)) {
             folders.push_back(path);  // removed as a link, never entered
         } else {
@@ -86,9 +90,7 @@ void DeleteShortcuts(FolderTree& installFolder, const std::wstring& linkName,
 bool ForceDeleteFile(FolderTree& tree, const std::string& path) {
     if (tree.DeleteFile(path))
         return true;
-    const uint32_t attributes = tree.GetAttributes(path);
-    if (attributes != kInvalidFileAttributes &&
-        tree.SetAttributes(path, attributes & ~kHiddenSystemReadOnly) && tree.DeleteFile(path))
-        return true;
-    return tree.DeleteOnClose(path);
+    // In place of clearing the read-only attribute: the entry goes as it is, its folder opened up
+    // where needed, and the file's mode (shared with its hard links elsewhere) stays.
+    return tree.UnlinkFile(path) || tree.DeleteOnClose(path);
 }

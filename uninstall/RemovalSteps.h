@@ -11,9 +11,11 @@
 // Appends everything below `folder` (relative; "" for the install folder): each sub-folder to
 // `folders` and then its own content, before the listing of `folder` goes on; a link to a folder
 // to `folders` without entering it (it is removed as a link); every other entry, other links
-// included, to `files`. A folder that cannot be listed (a folder of another file system mounted
-// here among them) adds nothing. Always true.
-bool CollectFiles(plat::FolderTree& tree, const std::string& folder, std::vector<std::string>& files,
+// included, to `files`. A folder that cannot be listed (a folder mounted here, of another file
+// system or bound from this one, among them) adds nothing. False, at once, when a folder met is
+// one of `shared` (home reached through a bind mount, say): then nothing may be removed.
+bool CollectFiles(plat::FolderTree& tree, const std::string& folder,
+                  const std::vector<plat::FileIdentity>& shared, std::vector<std::string>& files,
                   std::vector<std::string>& folders);
 
 // Deletes the key and all its sub-keys, deepest first; true also when the key does not exist,
@@ -27,6 +29,7 @@ bool DeleteRegKeyTree(plat::Hive hive, const std::wstring& keyPath);
 void DeleteShortcuts(plat::FolderTree& installFolder, const std::wstring& linkName,
                      const std::wstring& launcherPath);
 
-// Deletes one file as hard as it can: plainly; then with read-only cleared; then as an open with
-// delete-on-close. False when all three failed.
+// Deletes one file as hard as it can: plainly; then whatever its own mode, its folder made
+// writable where it refuses (the file's mode never changes); then as an open with delete-on-close.
+// False when all three failed.
 bool ForceDeleteFile(plat::FolderTree& tree, const std::string& path);

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/base/SharedFolders.h"
 #include "platform/base/Text.h"
 #include "uninstall/InstallGuard.h"
 #include "uninstall/RemovalSteps.h"
@@ -31,14 +32,26 @@ bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
         showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
         return false;
     }
+    // One removal per installation: the lock lives as long as the open folder. This uninstaller
+    // has nothing left to do, so it says so and ends.
+    if (!tree->TryLockRoot()) {
+        showMessage(LoadUninstallString(IDS_UNINSTALL_RUNNING), window);
+        PostMessage(window, WM_CLOSE, 0, 0);
+        return false;
+    }
     if (IsInstallationRunning(entry)) {
         showMessage(LoadUninstallString(IDS_PROGRAM_RUNNING), window);
         return false;
     }
 
+    // The whole tree is judged before anything goes: a shared folder met anywhere in it (home
+    // bound below the installation, say) refuses the removal as a whole.
     std::vector<std::string> files;
     std::vector<std::string> folders;
-    CollectFiles(*tree, "", files, folders);
+    if (!CollectFiles(*tree, "", SharedFolderIdentities(), files, folders)) {
+        showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
+        return false;
+    }
     DeleteRegKeyTree(Hive::LocalMachine, EntryKeyPath());
     DeleteShortcuts(*tree, entry.LinkName, GetLauncherExePath(entry));
 

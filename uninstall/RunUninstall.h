@@ -20,7 +20,8 @@ inline constexpr plat::UINT WM_UNINSTALL_PROGRESS = plat::WM_USER + 102;
 using ShowMessageFunction = void (*)(const std::wstring& text, plat::HWND owner);
 
 // The whole removal; true when the deletion pass ran (whatever it could not delete), false when
-// it stopped before changing anything.
+// it stopped before changing anything. One removal per installation: one that finds another
+// uninstaller removing it says so and asks its window to close (WM_CLOSE).
 bool RunUninstall(plat::HWND window, ShowMessageFunction showMessage);
 
 // The worker thread's body: RunUninstall, then the finished page (2) after a pass, the confirm

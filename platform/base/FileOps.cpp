@@ -17,8 +17,7 @@
 
 namespace plat {
 
-namespace {
-bool WriteAll(int fd, const char* data, size_t size) {
+bool detail::WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
         if (n < 0) {
@@ -31,7 +30,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
     }
     return true;
 }
-}  // namespace
 
 // copy_file_range first, plain reads and writes where it is refused.
 bool detail::CopyContent(int in, int out) {
@@ -58,7 +56,7 @@ bool detail::CopyContent(int in, int out) {
                 continue;
             return false;
         }
-        if (!WriteAll(out, buffer.data(), static_cast<size_t>(n)))
+        if (!detail::WriteAll(out, buffer.data(), static_cast<size_t>(n)))
             return false;
     }
 }

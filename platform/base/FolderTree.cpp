@@ -5,14 +5,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <utility>
 
 #include "platform/base/LastError.h"
-#include "platform/base/Process.h"
 #include "platform/base/internal/FileAttributesOf.h"
+#include "platform/base/internal/FileIdentityOf.h"
 #include "platform/base/internal/FolderEntries.h"
 
 namespace plat {
@@ -29,6 +31,28 @@ void SetStepError(int err) {
     }
 }
 
+// The folder `name` in the open folder, opened; with `make`, made first where it is missing.
+int OpenStep(int folderFd, const std::string& name, bool make) {
+    int fd = openat(folderFd, name.c_str(), kFolderFlags);
+    if (fd < 0 && make && errno == ENOENT) {
+        if (mkdirat(folderFd, name.c_str(), 0755) != 0 && errno != EEXIST)  // as CreateDirectory makes them
+            return -1;
+        fd = openat(folderFd, name.c_str(), kFolderFlags);
+    }
+    return fd;
+}
+
+// Why a step could not be opened; where folders are being made, a link in the step's place is
+// named as such.
+void SetOpenStepError(int folderFd, const std::string& name, int err, bool make) {
+    struct stat st {};
+    if (make && fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        SetLastError(kErrorCantResolveFilename);
+    } else {
+        SetStepError(err);
+    }
+}
+
 // The entry itself (a link as a link); the root is no entry of its own.
 bool StatEntry(int folderFd, const std::string& name, struct stat& st) {
     if (name.empty()) {
@@ -42,35 +66,6 @@ bool StatEntry(int folderFd, const std::string& name, struct stat& st) {
     return true;
 }
 
-bool SameObject(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The mode of the file that `handle` holds; the handle was opened without following a link, so a
-// link put in the file's place meanwhile is never what changes.
-bool ChangeModeOf(int handle, mode_t mode) {
-    if (fchmod(handle, mode) == 0)
-        return true;
-    if (errno != EBADF)
-        return false;
-    // A handle that only names the file (opened for no access) is changed through its own entry.
-    return chmod(("/proc/self/fd/" + std::to_string(handle)).c_str(), mode) == 0;
-}
-
-// The file itself, held open without following a link: for reading where it may be read, else as a
-// handle that names it.
-int OpenFileEntry(int folderFd, const std::string& name) {
-    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0 || errno != EACCES)
-        return fd;
-    return openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-}
-
-bool IsRunningProgramAt(int folderFd, const std::string& name, const struct stat& st) {
-    if (!S_ISREG(st.st_mode) || (st.st_mode & 0111) == 0)
-        return false;
-    return IsProgramFileRunning("/proc/self/fd/" + std::to_string(folderFd) + "/" + name);
-}
 }  // namespace
 
 bool SplitPathComponents(const std::string& path, std::vector<std::string>& components) {
@@ -90,6 +85,14 @@ bool SplitPathComponents(const std::string& path, std::vector<std::string>& comp
 }
 
 std::unique_ptr<FolderTree> FolderTree::Open(const std::string& root) {
+    return OpenSteps(root, false);
+}
+
+std::unique_ptr<FolderTree> FolderTree::OpenMaking(const std::string& root) {
+    return OpenSteps(root, true);
+}
+
+std::unique_ptr<FolderTree> FolderTree::OpenSteps(const std::string& root, bool make) {
     std::vector<std::string> components;
     if (root.empty() || !SplitPathComponents(root, components)) {
         SetLastError(kErrorBadPathname);
@@ -98,17 +101,18 @@ std::unique_ptr<FolderTree> FolderTree::Open(const std::string& root) {
     int fd = open(root[0] == '/' ? "/" : ".", kFolderFlags);
     int parent = -1;
     for (size_t i = 0; fd >= 0 && i < components.size(); ++i) {
-        const int next = openat(fd, components[i].c_str(), kFolderFlags);
-        const int err = errno;
+        const int next = OpenStep(fd, components[i], make);
+        if (next < 0)
+            SetOpenStepError(fd, components[i], errno, make);
         if (parent >= 0)
             close(parent);
         parent = fd;
         fd = next;
-        errno = err;
     }
     if (fd < 0) {
-        SetStepError(errno);
-        if (parent >= 0)
+        if (parent < 0)
+            SetStepError(errno);
+        else
             close(parent);
         return nullptr;
     }
@@ -118,14 +122,20 @@ std::unique_ptr<FolderTree> FolderTree::Open(const std::string& root) {
 
 FolderTree::FolderTree(int rootFd, int parentFd, std::string rootName)
     : rootFd_(rootFd), parentFd_(parentFd), rootName_(std::move(rootName)) {
-    struct stat st {};
-    if (fstat(rootFd_, &st) == 0)
-        rootDevice_ = st.st_dev;
+    struct statx root {};
+    if (statx(rootFd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &root) == 0) {
+        rootDevice_ = makedev(root.stx_dev_major, root.stx_dev_minor);
+        rootMount_ = (root.stx_mask & STATX_MNT_ID) != 0 ? root.stx_mnt_id : 0;
+    }
 }
 
-int FolderTree::OnRootDevice(int fd) {
-    struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == rootDevice_)
+int FolderTree::OnRootMount(int fd) {
+    // A bind mount of this same file system has the root's device: only the mount tells it apart.
+    struct statx folder {};
+    if (fd >= 0 && statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &folder) == 0 &&
+        makedev(folder.stx_dev_major, folder.stx_dev_minor) == rootDevice_ &&
+        (folder.stx_attributes & folder.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) == 0 &&
+        ((folder.stx_mask & STATX_MNT_ID) == 0 || rootMount_ == 0 || folder.stx_mnt_id == rootMount_))
         return fd;
     if (fd >= 0)
         close(fd);
@@ -157,6 +167,10 @@ int FolderTree::OpenParent(const std::string& path, std::string& leaf) {
     leaf = components.empty() ? std::string() : components.back();
     if (!components.empty())
         components.pop_back();
+    return OpenChain(components, false);
+}
+
+int FolderTree::OpenChain(const std::vector<std::string>& components, bool make) {
     size_t common = 0;
     while (common < components.size() && common < chainNames_.size() &&
            components[common] == chainNames_[common])
@@ -164,12 +178,12 @@ int FolderTree::OpenParent(const std::string& path, std::string& leaf) {
     CloseChain(common);
     for (size_t i = common; i < components.size(); ++i) {
         const int from = i == 0 ? rootFd_ : chainFds_.back();
-        const int opened = openat(from, components[i].c_str(), kFolderFlags);
+        const int opened = OpenStep(from, components[i], make);
         if (opened < 0) {
-            SetStepError(errno);
+            SetOpenStepError(from, components[i], errno, make);
             return -1;
         }
-        const int fd = OnRootDevice(opened);
+        const int fd = OnRootMount(opened);
         if (fd < 0)
             return -1;
         chainFds_.push_back(fd);
@@ -183,17 +197,20 @@ int FolderTree::OpenEntry(const std::string& path, std::string& leaf, struct ::s
     return parent >= 0 && StatEntry(parent, leaf, st) ? parent : -1;
 }
 
-std::optional<std::vector<DirEntry>> FolderTree::List(const std::string& folder) {
+std::optional<std::vector<DirEntry>> FolderTree::List(const std::string& folder, FileIdentity* opened) {
     std::string leaf;
     const int parent = OpenParent(folder, leaf);
     if (parent < 0)
         return std::nullopt;
-    const int opened = openat(parent, leaf.empty() ? "." : leaf.c_str(), kFolderFlags);
-    if (opened < 0) {
+    const int listed = openat(parent, leaf.empty() ? "." : leaf.c_str(), kFolderFlags);
+    if (listed < 0) {
         SetStepError(errno);
         return std::nullopt;
     }
-    const int fd = OnRootDevice(opened);
+    struct stat st {};
+    if (opened != nullptr && fstat(listed, &st) == 0)
+        *opened = detail::IdentityOf(st);
+    const int fd = OnRootMount(listed);
     if (fd < 0)
         return std::nullopt;
     return detail::ReadFolderEntries(fd);
@@ -210,96 +227,6 @@ uint32_t FolderTree::GetAttributes(const std::string& path) {
         return kInvalidFileAttributes;
     }
     return detail::AttributesOf(st, leaf);
-}
-
-bool FolderTree::SetAttributes(const std::string& path, uint32_t attributes) {
-    std::string leaf;
-    const int parent = OpenParent(path, leaf);
-    if (parent < 0)
-        return false;
-    if (leaf.empty())
-        return true;
-    const int fd = OpenFileEntry(parent, leaf);
-    if (fd < 0) {
-        // A link is refused by the open; it has no read-only mode of its own.
-        if (errno == ELOOP)
-            return true;
-        SetLastErrorFromErrno();
-        return false;
-    }
-    struct stat st {};
-    bool done = fstat(fd, &st) == 0;
-    if (done && S_ISREG(st.st_mode)) {  // read-only applies to files only
-        mode_t mode = st.st_mode & 07777;
-        mode = (attributes & kAttributeReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-        done = ChangeModeOf(fd, mode);
-    }
-    const int err = errno;
-    close(fd);
-    if (!done) {
-        SetLastError(ErrorFromErrno(err));
-        return false;
-    }
-    return true;
-}
-
-bool FolderTree::DeleteFile(const std::string& path) {
-    std::string leaf;
-    struct stat st {};
-    const int parent = OpenEntry(path, leaf, st);
-    if (parent < 0)
-        return false;
-    const bool readOnly = S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
-    if (S_ISDIR(st.st_mode) || readOnly || IsRunningProgramAt(parent, leaf, st)) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
-    if (unlinkat(parent, leaf.c_str(), 0) != 0) {
-        SetLastErrorFromErrno();
-        return false;
-    }
-    return true;
-}
-
-bool FolderTree::DeleteOnClose(const std::string& path) {
-    std::string leaf;
-    struct stat entry {};
-    const int parent = OpenEntry(path, leaf, entry);
-    if (parent < 0)
-        return false;
-    const int fd = openat(parent, leaf.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        SetLastError(errno == ETXTBSY ? kErrorSharingViolation : ErrorFromErrno(errno));
-        return false;
-    }
-    struct stat st {};
-    // The layer refuses to write a read-only file even where the kernel would allow it (root).
-    const bool writable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
-    const bool removed = writable && unlinkat(parent, leaf.c_str(), 0) == 0;
-    const int err = errno;
-    close(fd);
-    if (!removed) {
-        SetLastError(writable ? ErrorFromErrno(err) : kErrorAccessDenied);
-        return false;
-    }
-    return true;
-}
-
-bool FolderTree::RemoveDirectory(const std::string& path) {
-    std::string leaf;
-    struct stat st {};
-    const int parent = OpenEntry(path, leaf, st);
-    if (parent < 0)
-        return false;
-    if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) {
-        SetLastError(kErrorDirectory);
-        return false;
-    }
-    if (unlinkat(parent, leaf.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0) {
-        SetLastError(errno == EEXIST ? kErrorDirNotEmpty : ErrorFromErrno(errno));
-        return false;
-    }
-    return true;
 }
 
 bool FolderTree::IsLinkToFolder(const std::string& path) {
@@ -320,7 +247,13 @@ bool FolderTree::IsPlainFile(const std::string& path) {
 bool FolderTree::RootIs(const std::string& nativePath) const {
     struct stat named {};
     struct stat root {};
-    return stat(nativePath.c_str(), &named) == 0 && fstat(rootFd_, &root) == 0 && SameObject(named, root);
+    return stat(nativePath.c_str(), &named) == 0 && fstat(rootFd_, &root) == 0 &&
+           detail::IdentityOf(named) == detail::IdentityOf(root);
+}
+
+FileIdentity FolderTree::RootIdentity() const {
+    struct stat root {};
+    return fstat(rootFd_, &root) == 0 ? detail::IdentityOf(root) : FileIdentity{};
 }
 
 bool FolderTree::RootIsMountPoint() const {
@@ -336,11 +269,24 @@ bool FolderTree::RootIsMountPoint() const {
            own.st_dev != above.st_dev || own.st_ino == above.st_ino;
 }
 
+bool FolderTree::TryLockRoot() {
+    int result = 0;
+    do {
+        result = flock(rootFd_, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        SetLastError(errno == EWOULDBLOCK ? kErrorSharingViolation : ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
 bool FolderTree::RemoveRoot() {
     struct stat named {};
     struct stat root {};
     if (parentFd_ < 0 || fstat(rootFd_, &root) != 0 ||
-        fstatat(parentFd_, rootName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameObject(named, root)) {
+        fstatat(parentFd_, rootName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        detail::IdentityOf(named) != detail::IdentityOf(root)) {
         SetLastError(kErrorAccessDenied);
         return false;
     }

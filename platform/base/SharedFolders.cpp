@@ -1,10 +1,14 @@
 #include "platform/base/SharedFolders.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/base/Files.h"
+#include "platform/base/internal/FileIdentityOf.h"
 
 namespace plat {
 
@@ -40,12 +44,20 @@ std::vector<std::string> SharedFolders() {
 
 }  // namespace
 
-bool IsSharedFolder(const FolderTree& folder) {
-    for (const std::string& shared : SharedFolders()) {
-        if (folder.RootIs(shared))
-            return true;
+std::vector<FileIdentity> SharedFolderIdentities() {
+    std::vector<FileIdentity> identities;
+    for (const std::string& folder : SharedFolders()) {
+        struct stat st {};
+        if (stat(folder.c_str(), &st) == 0)
+            identities.push_back(detail::IdentityOf(st));
     }
-    return folder.RootIsMountPoint();
+    return identities;
+}
+
+bool IsSharedFolder(const FolderTree& folder) {
+    const std::vector<FileIdentity> shared = SharedFolderIdentities();
+    return std::find(shared.begin(), shared.end(), folder.RootIdentity()) != shared.end() ||
+           folder.RootIsMountPoint();
 }
 
 }  // namespace plat

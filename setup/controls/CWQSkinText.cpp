@@ -135,6 +135,19 @@ Size CWQSkinText::GetTextSize() {
     return size;
 }
 
+bool CWQSkinText::FitsText(const std::wstring& text) {
+    DC* dc = m_hWnd != nullptr ? GetDC(m_hWnd) : nullptr;
+    if (dc == nullptr) {
+        return false;
+    }
+    dc->SelectFont(MakeFont());
+    const Rect area = GetClientRect(m_hWnd);
+    Rect measured = area;
+    dc->DrawText(text, measured, DT_CALCRECT | DT_WORDBREAK);
+    ReleaseDC(m_hWnd, dc);
+    return measured.Width() <= area.Width() && measured.Height() <= area.Height();
+}
+
 void CWQSkinText::OnPaint() {
     PAINTSTRUCT ps;
     DC* dc = BeginPaint(m_hWnd, ps);

@@ -33,6 +33,9 @@ public:
     void RedrawInParent();
     // The whole text as one line in the label's font, measured on the label's drawing context.
     virtual plat::Size GetTextSize();
+    // Whether `text`, wrapped at the label's width in its font as the label draws it, fits inside
+    // the label.
+    bool FitsText(const std::wstring& text);
 
     const std::wstring& GetText() const { return m_text; }
     const std::wstring& GetName() const { return m_name; }

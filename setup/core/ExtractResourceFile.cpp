@@ -1,48 +1,23 @@
 #include "setup/core/ExtractResourceFile.h"
 
-#include <errno.h>
-
-#include <cstdio>
-
-#include "platform/base/Files.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Process.h"
-#include "platform/base/Text.h"
 #include "setup/core/InstallEvents.h"
-#include "setup/core/InstallFolders.h"
 
 namespace {
 
 // The new file is the process's own: two installers at once never write the same one.
-std::string PartPathOf(const std::string& target) {
-    return target + ".setup-part-" + std::to_string(plat::CurrentProcessId());
-}
-
-// Writes all bytes to a new file at `path` (never through an existing entry of that name).
-// 1 when it could not be opened, 2 when a write or the close failed (the file is removed), 0 done.
-int WriteNewFile(const std::string& path, const void* data, size_t size) {
-    plat::DeleteFile(path);  // a leftover of an earlier run, or a link, goes; a folder stays and fails
-    FILE* file = plat::OpenFile(path, "wbx");
-    if (file == nullptr) {
-        return 1;
-    }
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !flushed || !closed) {
-        const int err = errno;
-        plat::DeleteFile(path);
-        plat::SetLastError(plat::ErrorFromErrno(err));
-        return 2;
-    }
-    return 0;
+std::string PartPathOf(const std::string& path) {
+    return path + ".setup-part-" + std::to_string(plat::CurrentProcessId());
 }
 
 }  // namespace
 
-bool ExtractResourceFile(const std::wstring& target, uint32_t resourceId, const std::string& resourceType,
-                         const ResourceFinder& find) {
-    if (!MakeFolderForPath(target, true)) {
+bool ExtractResourceFile(plat::FolderTree& installFolder, const std::string& path, uint32_t resourceId,
+                         const std::string& resourceType, const ResourceFinder& find) {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!installFolder.MakeFolders(slash == std::string::npos ? std::string() : path.substr(0, slash))) {
         SendInstallFail(kFailCreateDir);
         return false;
     }
@@ -52,9 +27,10 @@ bool ExtractResourceFile(const std::wstring& target, uint32_t resourceId, const 
         SendInstallFail(kFailFindResource);
         return false;
     }
-    const std::string targetPath = plat::WideToUtf8(target);
-    const std::string partPath = PartPathOf(targetPath);
-    const int written = WriteNewFile(partPath, plat::LoadResource(resource), plat::SizeofResource(resource));
+    const std::string partPath = PartPathOf(path);
+    installFolder.DeleteFile(partPath);  // a leftover of an earlier run, or a link, goes; a folder stays
+    const int written =
+        installFolder.WriteNewFile(partPath, plat::LoadResource(resource), plat::SizeofResource(resource));
     if (written == 1) {
         SendInstallFail(kFailReadResource);
         return false;
@@ -62,9 +38,9 @@ bool ExtractResourceFile(const std::wstring& target, uint32_t resourceId, const 
     if (written == 2) {
         return false;
     }
-    if (!plat::MoveFile(partPath, targetPath, true)) {
+    if (!installFolder.RenameInFolder(partPath, name)) {
         const uint32_t error = plat::GetLastError();
-        plat::DeleteFile(partPath);
+        installFolder.DeleteFile(partPath);
         plat::SetLastError(error);
         SendInstallFail(kFailReadResource);
         return false;

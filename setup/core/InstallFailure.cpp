@@ -30,6 +30,6 @@ std::wstring InstallErrorReason(uint32_t error) {
     }
 }
 
-std::wstring InstallFailureText(const std::wstring& file, uint32_t error) {
-    return L"Could not install " + file + L": " + InstallErrorReason(error) + L".";
+InstallFailure DescribeInstallFailure(const std::wstring& file, uint32_t error) {
+    return {L"Could not install: " + InstallErrorReason(error) + L".", file};
 }

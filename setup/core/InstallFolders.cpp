@@ -1,6 +1,9 @@
 #include "setup/core/InstallFolders.h"
 
+#include <filesystem>
+#include <iterator>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "platform/base/Files.h"
@@ -9,6 +12,8 @@
 #include "platform/base/Text.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
@@ -30,8 +35,16 @@ std::wstring NativeForm(const std::wstring& path) {
     return result;
 }
 
-bool Exists(const std::wstring& path) {
-    return plat::PathExists(plat::WideToUtf8(path));
+// Runs of this platform's separator become one; a `\` is part of a name here and stays.
+std::wstring CollapsedSeparators(const std::wstring& path) {
+    std::wstring result;
+    result.reserve(path.size());
+    for (wchar_t c : path) {
+        if (c != kPathSeparator || result.empty() || result.back() != kPathSeparator) {
+            result.push_back(c);
+        }
+    }
+    return result;
 }
 
 }  // namespace
@@ -41,7 +54,7 @@ std::wstring JoinInstallPath(const std::wstring& folder, const std::wstring& nam
 }
 
 std::wstring InstallFolderFor(const std::wstring& chosen) {
-    return JoinInstallPath(chosen, kGameFolderName);
+    return CollapsedSeparators(chosen + kPathSeparator + kGameFolderName);
 }
 
 std::wstring DefaultInstallFolder() {
@@ -56,95 +69,88 @@ std::wstring LauncherPathOf(const std::wstring& installFolder) {
     return JoinInstallPath(LauncherFolderOf(installFolder), kLauncherFileName);
 }
 
-bool MakeFolderForPath(const std::wstring& path, bool cutFilePart) {
-    if (path.size() <= 1) {
-        return false;
-    }
-    std::wstring folder = NativeForm(path);
-    while (folder.size() > 1 && folder.back() == kPathSeparator) {
-        folder.pop_back();
-    }
-    if (cutFilePart) {
-        const size_t last = folder.rfind(kPathSeparator);
-        folder = last == std::wstring::npos ? std::wstring() : folder.substr(0, last + 1);
-    }
-    return CreateDirectoryChain(folder);
-}
-
-bool CreateDirectoryChain(const std::wstring& folder) {
-    if (folder.empty()) {
-        return false;
-    }
-    if (Exists(folder)) {
-        return true;
-    }
-    std::wstring chain = NativeForm(folder);
-    if (chain.back() != kPathSeparator) {
-        chain.push_back(kPathSeparator);
-    }
-    bool made = false;
-    for (size_t at = chain.find(kPathSeparator); at != std::wstring::npos;
-         at = chain.find(kPathSeparator, at + 1)) {
-        if (at == 0) {
-            continue;  // the root
+std::string TablePathToNative(const std::string& tablePath) {
+    std::string native = tablePath;
+    for (char& c : native) {
+        if (c == '\\') {
+            c = '/';
         }
-        const std::string prefix = plat::WideToUtf8(chain.substr(0, at));
-        made = plat::IsDirectory(prefix) || plat::CreateDirectory(prefix);
     }
-    return made;
+    return native;
 }
 
-std::wstring InstallFolderProblem(const std::wstring& installFolder) {
+InstallFolderCheck CheckInstallFolder(const std::wstring& installFolder) {
     if (installFolder.find_first_of(L"\"\\") != std::wstring::npos) {
-        return L"The installation path may not contain \" or \\.";
+        return {L"The installation path may not contain \" or \\.", L""};
     }
-    const std::string folder = plat::WideToUtf8(installFolder);
+    const std::string text = plat::WideToUtf8(installFolder);
     std::vector<std::string> steps;
-    if (folder.empty() || folder[0] != '/' || !plat::SplitPathComponents(folder, steps)) {
-        return L"The installation path must be a full path without . or .. steps.";
+    if (text.empty() || text[0] != '/' || !plat::SplitPathComponents(text, steps)) {
+        return {L"The installation path must be a full path without . or .. steps.", L""};
     }
     constexpr const wchar_t* kShared =
         L"The installation path may not be the top folder, a folder directly in it, your home folder or a "
         L"folder above it.";
     if (steps.size() < 2) {
-        return kShared;
+        return {kShared, L""};
     }
-    // The part that exists must be reached exactly as written, as the uninstaller will reach it.
-    std::string prefix;
-    std::unique_ptr<plat::FolderTree> opened;
-    for (const std::string& step : steps) {
-        prefix += "/" + step;
-        opened = plat::FolderTree::Open(prefix);
-        if (opened) {
-            continue;
+    // The folder that holds the installation is taken as the system resolves it: links above the
+    // installation are the system's layout or the user's own. What is missing is made by the
+    // install, exactly as written.
+    const std::string name = steps.back();
+    steps.pop_back();
+    std::error_code error;
+    fs::path holder = "/";
+    size_t existing = 0;
+    for (; existing < steps.size(); ++existing) {
+        const fs::path next = holder / steps[existing];
+        const fs::file_status status = fs::status(next, error);
+        if (!fs::exists(status)) {
+            break;
         }
-        const uint32_t attributes = plat::GetFileAttributes(prefix);
-        if (attributes == plat::kInvalidFileAttributes) {
-            return L"";  // the rest is made by the install
+        if (!fs::is_directory(status)) {
+            return {L"The installation path names a file, not a folder.", L""};
         }
-        if ((attributes & plat::kAttributeReparsePoint) != 0) {
-            return L"The installation path may not lead through a link.";
-        }
-        if (plat::ToNativePath(prefix) != prefix) {
-            return L"A folder of the installation path exists in another letter case.";
-        }
-        return L"The installation path names a file, not a folder.";
+        holder = next;
     }
-    return plat::IsSharedFolder(*opened) ? kShared : L"";
+    fs::path folder = fs::canonical(holder, error);
+    if (error) {
+        return {L"The installation path cannot be read.", L""};
+    }
+    for (size_t i = existing; i < steps.size(); ++i) {
+        folder /= steps[i];
+    }
+    folder /= name;
+    if (std::distance(folder.begin(), folder.end()) < 3) {  // "/", then one folder below it
+        return {kShared, L""};
+    }
+    // The first step that does not exist yet (the installation's own folder at the latest).
+    const fs::path missing = existing < steps.size() ? holder / steps[existing] : folder;
+    const fs::file_status entry = fs::symlink_status(missing, error);
+    if (fs::is_symlink(entry)) {  // the installation's own folder, or a link to nothing above it
+        return {missing == folder ? L"The installation folder may not be a link."
+                                  : L"The installation path leads through a broken link.",
+                L""};
+    }
+    if (!fs::exists(entry)) {
+        // The uninstaller finds the folder only as written: one of another letter case would be another.
+        if (plat::ToNativePath(missing.string()) != missing.string()) {
+            return {L"A folder of the installation path exists in another letter case.", L""};
+        }
+    } else if (!fs::is_directory(entry)) {
+        return {L"The installation path names a file, not a folder.", L""};
+    } else {
+        const std::unique_ptr<plat::FolderTree> opened = plat::FolderTree::Open(folder.string());
+        if (!opened) {
+            return {L"The installation folder may not be a link.", L""};
+        }
+        if (plat::IsSharedFolder(*opened)) {
+            return {kShared, L""};
+        }
+    }
+    return {L"", plat::Utf8ToWide(folder.string())};
 }
 
-bool LeadsThroughLink(const std::wstring& installFolder, const std::wstring& relativePath) {
-    const std::wstring relative = NativeForm(relativePath);
-    std::wstring folder = NativeForm(installFolder);
-    size_t start = 0;
-    for (size_t at = relative.find(kPathSeparator); at != std::wstring::npos;
-         at = relative.find(kPathSeparator, start)) {
-        folder = JoinInstallPath(folder, relative.substr(start, at - start));
-        start = at + 1;
-        const uint32_t attributes = plat::GetFileAttributes(plat::WideToUtf8(folder));
-        if (attributes != plat::kInvalidFileAttributes && (attributes & plat::kAttributeReparsePoint) != 0) {
-            return true;
-        }
-    }
-    return false;
+std::wstring InstallFolderProblem(const std::wstring& installFolder) {
+    return CheckInstallFolder(installFolder).problem;
 }

@@ -1,7 +1,9 @@
 #include "setup/core/InstallWorker.h"
 
 #include <functional>
+#include <memory>
 
+#include "platform/base/FolderTree.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Text.h"
 #include "setup/core/ExtractResourceFile.h"
@@ -23,20 +25,30 @@ void SendProgress(const InstallJob& job, int percentage) {
 uint32_t Fail(InstallJob& job, const std::wstring& file, const wchar_t* detail) {
     const uint32_t error = plat::GetLastError();
     SendInstallFail(detail);
-    job.failure = InstallFailureText(file, error);
+    job.failure = DescribeInstallFailure(file, error);
     plat::PostMessage(job.window, WM_INSTALL_FAILED, 0, 0);
     return 0;
 }
 
-bool InstallRecord(const InstallJob& job, const InstallFileRecord& record) {
-    const std::wstring relative = plat::Utf8ToWide(RecordPath(record));
-    if (LeadsThroughLink(job.installFolder, relative)) {
-        plat::SetLastError(plat::kErrorCantResolveFilename);
+// Writes one record's file through the open install folder; false, with the detail event sent and
+// the cause as the last error, when it cannot, or when the install folder could not be opened
+// (`openError`).
+bool InstallRecord(const InstallJob& job, plat::FolderTree* installFolder, uint32_t openError,
+                   const InstallFileRecord& record) {
+    if (installFolder == nullptr) {
+        plat::SetLastError(openError);
         SendInstallFail(kFailCreateDir);
         return false;
     }
-    const std::wstring target = JoinInstallPath(job.installFolder, relative);
-    return ExtractResourceFile(target, RecordResourceName(record), RecordPath(record), job.find);
+    return ExtractResourceFile(*installFolder, TablePathToNative(RecordPath(record)),
+                               RecordResourceName(record), RecordPath(record), job.find);
+}
+
+// Whether the install folder's path still leads, without a link, to the folder written to: the
+// final steps name the installation by that path.
+bool StillAt(const plat::FolderTree& written, const std::wstring& folder) {
+    const std::unique_ptr<plat::FolderTree> named = plat::FolderTree::Open(plat::WideToUtf8(folder));
+    return named != nullptr && named->RootIdentity() == written.RootIdentity();
 }
 
 }  // namespace
@@ -47,7 +59,10 @@ int InstallPercentage(size_t index, size_t count) {
 
 uint32_t InstallThreadProc(InstallJob& job) {
     const std::wstring folder = job.installFolder;
-    MakeFolderForPath(folder, false);
+    // Every file is written through the folder opened here, never by its path again.
+    const std::unique_ptr<plat::FolderTree> installFolder =
+        plat::FolderTree::OpenMaking(plat::WideToUtf8(folder));
+    const uint32_t openError = plat::GetLastError();
     job.records.clear();  // a retry reads the table afresh
     if (!ReadInstallTable(job.records, job.find)) {
         SendProgress(job, 100);
@@ -60,10 +75,14 @@ uint32_t InstallThreadProc(InstallJob& job) {
             return 0;
         }
         SendProgress(job, InstallPercentage(i, count));
-        if (!InstallRecord(job, job.records[i - 1])) {
-            return Fail(job, JoinInstallPath(folder, plat::Utf8ToWide(RecordPath(job.records[i - 1]))),
-                        kFailWriteFile);
+        const InstallFileRecord& record = job.records[i - 1];
+        if (!InstallRecord(job, installFolder.get(), openError, record)) {
+            return Fail(job, JoinInstallPath(folder, plat::Utf8ToWide(RecordPath(record))), kFailWriteFile);
         }
+    }
+    if (!installFolder || !StillAt(*installFolder, folder)) {
+        plat::SetLastError(installFolder ? plat::kErrorCantResolveFilename : openError);
+        return Fail(job, folder, kFailWriteFile);
     }
     // Each final step is skipped once the window has ended, so a closed installer leaves no entry,
     // shortcut or running launcher behind.

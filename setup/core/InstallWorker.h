@@ -4,6 +4,9 @@
 // writes the uninstall entry, creates the shortcuts, starts the launcher and asks the window to
 // end. A failure stops it at that file (earlier files stay) with the failure events and nothing
 // of the final steps; the window stays open and is told by WM_INSTALL_FAILED.
+// The install folder is opened (and made) once at the start, and every file is written through
+// that open folder: a folder swapped for a link meanwhile gets nothing through the link, and an
+// install folder whose path no longer leads to the folder written to fails before the final steps.
 //
 // The worker runs on a thread of its own. It reaches the window only by the synchronous
 // WM_INSTALL_PROGRESS and by posting the end request; it reads the job's folder and records,
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "platform/ui/Window.h"
+#include "setup/core/InstallFailure.h"
 #include "setup/core/InstallFileTable.h"
 
 // Sent by the worker to the window: wParam the percentage 0 to 100, lParam 0.
@@ -29,7 +33,7 @@ struct InstallJob {
     std::vector<InstallFileRecord> records;  // filled by the worker from the table
     ResourceFinder find = plat::FindResource;
     std::atomic<bool> ending{false};
-    std::wstring failure;  // set before WM_INSTALL_FAILED: the file and the reason
+    InstallFailure failure;  // set before WM_INSTALL_FAILED: the reason and the file
 };
 
 // 1 after a complete install, 0 after a failure or when the window ended first.

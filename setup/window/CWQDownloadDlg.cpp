@@ -288,12 +288,11 @@ void CWQDownloadDlg::SelectInstallDir() {
     if (!BrowseForFolder(m_hWnd, chosen) || chosen.empty()) {
         return;
     }
-    // A folder the installer may not use counts as no choice at all (judged before the join
-    // turns a `\` of the name into a separator).
-    if (!InstallFolderProblem(chosen + kPathSeparator + kGameFolderName).empty()) {
+    // A folder the installer may not use counts as no choice at all.
+    const std::wstring folder = InstallFolderFor(chosen);
+    if (!InstallFolderProblem(folder).empty()) {
         return;
     }
-    const std::wstring folder = InstallFolderFor(chosen);
     if (CWQSkinText* label = LabelById(kFolderLabel)) {
         label->SetText(folder);
         label->RedrawInParent();
@@ -317,14 +316,15 @@ void CWQDownloadDlg::StartInstall() {
     }
     const CWQSkinText* folder = LabelById(kFolderLabel);
     const std::wstring installFolder = folder != nullptr ? folder->GetText() : DefaultInstallFolder();
-    const std::wstring problem = InstallFolderProblem(installFolder);
-    if (!problem.empty()) {
-        CWQMsgBox::ShowNotice(problem, m_hWnd);
+    // The folder is judged and resolved once, here; the worker installs into the resolved one.
+    const InstallFolderCheck judged = CheckInstallFolder(installFolder);
+    if (!judged.problem.empty()) {
+        CWQMsgBox::ShowNotice(judged.problem, m_hWnd);
         return;
     }
     ShowPage(1);
     m_progress.SetPos(0);
-    m_job.installFolder = installFolder;
+    m_job.installFolder = judged.folder;
     m_job.window = m_hWnd;
     m_worker = Thread::Start([this] { return InstallThreadProc(m_job); });
 }
@@ -336,7 +336,7 @@ void CWQDownloadDlg::OnInstallFailed() {
         m_worker->Wait();
         m_worker.reset();
     }
-    CWQMsgBox::ShowNotice(m_job.failure, m_hWnd);
+    CWQMsgBox::ShowNotice(m_job.failure.reason, m_hWnd, m_job.failure.file);
     ShowPage(0);
 }
 

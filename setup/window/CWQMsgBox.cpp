@@ -8,6 +8,7 @@
 #include "setup/window/DialogSupport.h"
 #include "setup/window/LegalLinks.h"
 #include "setup/window/SharedHandlers.h"
+#include "setup/window/ShortenedPath.h"
 
 using namespace plat;
 
@@ -16,6 +17,10 @@ namespace {
 constexpr wchar_t kFace[] = L"微软雅黑";
 constexpr int kButtonRow = 180;
 constexpr Rect kDefaultRect{0, 0, 509, 264};
+// A notice stands between the title and the divider drawn across the box (its middle ornament
+// reaches up to 160 pixels): four lines, for the reason and a path.
+constexpr int kNoticeTop = 84;
+constexpr int kNoticeHeight = 76;
 
 bool IsLinkCommand(uint32_t id) {
     return id >= 10101 && id <= 10121;
@@ -28,15 +33,17 @@ intptr_t CWQMsgBox::Show(const std::wstring& message, HWND owner) {
     return box.DoModal();
 }
 
-intptr_t CWQMsgBox::ShowNotice(const std::wstring& text, HWND owner) {
-    CWQMsgBox box(L"Attention", owner, text);
+intptr_t CWQMsgBox::ShowNotice(const std::wstring& text, HWND owner, const std::wstring& path) {
+    CWQMsgBox box(L"Attention", owner, text, path);
     return box.DoModal();
 }
 
-CWQMsgBox::CWQMsgBox(const std::wstring& message, HWND owner, const std::wstring& notice)
+CWQMsgBox::CWQMsgBox(const std::wstring& message, HWND owner, const std::wstring& notice,
+                     const std::wstring& path)
     : DialogWindow(owner),
       m_message(message),
       m_notice(notice),
+      m_path(path),
       m_background(Image::LoadResource(kBackgroundBitmap)) {}
 
 DialogTemplate CWQMsgBox::GetTemplate() const {
@@ -124,8 +131,16 @@ void CWQMsgBox::CreateTexts() {
     }
     if (!m_notice.empty()) {
         // A notice is no agreement: its text takes the agreement line's place.
-        m_noticeLabel = CreateSkinText(m_hWnd, kNoticeLabel, m_notice, 40, 88, 429, 84, 0x31384C, 22, 400,
-                                       kFace, L"", L"");
+        m_noticeLabel = CreateSkinText(m_hWnd, kNoticeLabel, m_notice, 40, kNoticeTop, 429, kNoticeHeight,
+                                       0x31384C, 20, 400, kFace, L"", L"");
+        if (m_noticeLabel != nullptr && !m_path.empty()) {
+            // The reason stays whole; the path gives way in its middle.
+            CWQSkinText& label = *m_noticeLabel;
+            const std::wstring lead = m_notice + L"\n";
+            label.SetText(lead + LongestFittingForm(m_path, [&label, &lead](const std::wstring& path) {
+                              return label.FitsText(lead + path);
+                          }));
+        }
         return;
     }
     m_labels[1] = CreateSkinText(m_hWnd, kAgreeLabel, L"I have read and agree to the", 40, 90, 0, 0, 0xDC00FF,

@@ -2,9 +2,10 @@
 // The installer's agreement box: a borderless box in the shape of its picture (pure white is
 // outside) with an optional message line, the agreement line with its two links, and OK and
 // Cancel. As a notice, the same box says "Attention" and shows the notice's text where the
-// agreement line stands, so a failure can name a long path. It is built, run modally on the calling thread
-// and destroyed by Show; its owner is disabled meanwhile. OK ends it with 1; Cancel and the system close
-// (Alt+F4) with 2; Escape does nothing; the links open their pages and leave it open.
+// agreement line stands, so a failure can name its reason and then its file, however long its
+// path. It is built, run modally on the calling thread and destroyed by Show; its owner is
+// disabled meanwhile. OK ends it with 1; Cancel and the system close (Alt+F4) with 2; Escape does
+// nothing; the links open their pages and leave it open.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,11 +32,15 @@ public:
     // Runs the box owned by `owner`; 1 after OK, 2 after Cancel, -1 when it could not be made.
     static intptr_t Show(const std::wstring& message, plat::HWND owner);
 
-    // Runs the box as a notice of `text` (why a folder or an install failed); the result as Show.
-    static intptr_t ShowNotice(const std::wstring& text, plat::HWND owner);
+    // Runs the box as a notice of `text` (why a folder or an install failed), followed on a line of
+    // its own by `path` when one is given; the result as Show.
+    static intptr_t ShowNotice(const std::wstring& text, plat::HWND owner, const std::wstring& path = L"");
 
-    // A non-empty `notice` makes the box a notice: the text replaces the agreement line.
-    CWQMsgBox(const std::wstring& message, plat::HWND owner, const std::wstring& notice = L"");
+    // A non-empty `notice` makes the box a notice: the text replaces the agreement line, and the
+    // path follows it, shortened in its middle ("…") as far as every line must to fit above the
+    // box's divider.
+    CWQMsgBox(const std::wstring& message, plat::HWND owner, const std::wstring& notice = L"",
+              const std::wstring& path = L"");
 
 private:
     plat::DialogTemplate GetTemplate() const override;
@@ -52,6 +57,7 @@ private:
 
     std::wstring m_message;
     std::wstring m_notice;  // empty for the agreement box
+    std::wstring m_path;    // shown below the notice
     plat::Image m_background;
     std::unique_ptr<CWQSkinText> m_labels[5];
     std::unique_ptr<CWQSkinText> m_noticeLabel;

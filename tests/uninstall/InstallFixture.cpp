@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
@@ -64,9 +65,9 @@ bool EntryExists() {
     return RegOpenKey(Hive::LocalMachine, EntryKeyPath(), kKeyWow64_32Key, key) == 0;
 }
 
-FixtureInstall MakeFixtureInstall(const std::string& uninstaller) {
+FixtureInstall MakeFixtureInstall(const std::string& uninstaller, const fs::path& folder) {
     FixtureInstall install;
-    install.folder = velmora::test::SandboxDir() / "home" / "Velmora";
+    install.folder = folder.empty() ? velmora::test::SandboxDir() / "home" / "Velmora" : folder;
     install.launcher = install.folder / "Launcher" / "Launcher.exe";
     install.game = install.folder / "client" / "Velmora.exe";
     // The launcher's bytes are no program, so the installer's launcher start fails quietly and
@@ -114,9 +115,9 @@ MessageRecorder::MessageRecorder() {
     spec.className = "UninstallRecorder";
     spec.messageOnly = true;
     window_ = CreateWindow(spec, [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (message == WM_UNINSTALL_PAGE || message == WM_UNINSTALL_PROGRESS)
+        if (message == WM_UNINSTALL_PAGE || message == WM_UNINSTALL_PROGRESS || message == WM_CLOSE)
             messages_.push_back({message, wParam, lParam});
-        return DefWindowProc(hwnd, message, wParam, lParam);
+        return message == WM_CLOSE ? 0 : DefWindowProc(hwnd, message, wParam, lParam);
     });
 }
 
@@ -130,8 +131,10 @@ const std::vector<PostedMessage>& MessageRecorder::Collect() {
 }
 
 void PrintTo(const PostedMessage& posted, std::ostream* out) {
-    *out << (posted.message == WM_UNINSTALL_PAGE ? "page(" : "progress(") << posted.wParam << ", "
-         << posted.lParam << ")";
+    *out << (posted.message == WM_UNINSTALL_PAGE       ? "page("
+             : posted.message == WM_UNINSTALL_PROGRESS ? "progress("
+                                                       : "close(")
+         << posted.wParam << ", " << posted.lParam << ")";
 }
 
 std::vector<std::wstring>& RecordedMessages() {
@@ -140,6 +143,8 @@ std::vector<std::wstring>& RecordedMessages() {
 }
 
 void RecordMessage(const std::wstring& text, HWND /*owner*/) {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
     RecordedMessages().push_back(text);
 }
 

@@ -14,6 +14,7 @@ namespace uninstall_test {
 inline constexpr wchar_t kNotFound[] = L"Game installation not found";
 inline constexpr wchar_t kRunning[] =
     L"The program is currently running. Please close it before uninstalling.";
+inline constexpr wchar_t kAlreadyRunning[] = L"An uninstall is already running.";
 
 struct FixtureInstall {
     std::filesystem::path folder;  // the install folder, F
@@ -21,11 +22,12 @@ struct FixtureInstall {
     std::filesystem::path game;
 };
 
-// Installs F = <sandbox>/home/Velmora with the installer's worker: Launcher/{Launcher.exe,
+// Installs F (by default <sandbox>/home/Velmora) with the installer's worker: Launcher/{Launcher.exe,
 // Uninstall.exe, launcher.ini}, client/Velmora.exe and nested data files, the uninstall entry and
 // the three shortcuts.
 // `uninstaller` is the content of Uninstall.exe (by default a stand-in).
-FixtureInstall MakeFixtureInstall(const std::string& uninstaller = std::string());
+FixtureInstall MakeFixtureInstall(const std::string& uninstaller = std::string(),
+                                  const std::filesystem::path& folder = std::filesystem::path());
 // The 14 values of the entry for the install folder, written under the installer's key path.
 void WriteEntry(const std::filesystem::path& installFolder);
 // The entry's key path as the installer spells it.
@@ -41,7 +43,8 @@ std::vector<std::filesystem::path> ShortcutFiles(const std::filesystem::path& in
 // Every file and folder below `folder`, as relative paths, links not followed.
 std::vector<std::string> TreeListing(const std::filesystem::path& folder);
 
-// Records the uninstaller's page and progress posts sent to a message-only window.
+// Records the uninstaller's page and progress posts, and a request to close, sent to a
+// message-only window.
 struct PostedMessage {
     plat::UINT message;
     plat::WPARAM wParam;
@@ -62,7 +65,7 @@ private:
     std::vector<PostedMessage> messages_;
 };
 
-// A stand-in for the uninstaller's message box that remembers the texts it was given.
+// A stand-in for the uninstaller's message box that remembers the texts it was given (any thread).
 void RecordMessage(const std::wstring& text, plat::HWND owner);
 std::vector<std::wstring>& RecordedMessages();
 

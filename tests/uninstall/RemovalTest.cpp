@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <thread>
 
+#include "platform/base/FolderTree.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
+#include "setup/core/InstallFolders.h"
+#include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 #include "tests/uninstall/InstallFixture.h"
 #include "uninstall/InstallGuard.h"
@@ -149,6 +158,152 @@ TEST_F(Removal, FileThatCannotBeDeletedStaysWithItsFolders) {
     EXPECT_FALSE(EntryExists());
 }
 
+// The launcher a hard link to a read-only file of the user's: the link goes, the file keeps its
+// content and its mode.
+TEST_F(Removal, FilesGoWithoutTheirModeChanging) {
+    const fs::path outside = velmora::test::WriteSandboxFile("users-own/kept.bin", "the user's");
+    fs::permissions(outside, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::remove(install_.launcher);
+    fs::create_hard_link(outside, install_.launcher);
+    fs::permissions(install_.game, fs::perms::owner_read);
+    EXPECT_EQ(Run(), PassPosts(CountFiles(install_.folder)));
+    EXPECT_FALSE(fs::exists(install_.folder));
+    EXPECT_EQ(velmora::test::ReadWholeFile(outside), "the user's");
+    EXPECT_EQ(fs::status(outside).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Runs `body` on a thread of its own without the capabilities that let root pass by a file's
+// permissions, so that a folder's mode counts as it does for any user. False (and why) where they
+// cannot be dropped.
+bool RunWithoutPermissionOverride(const std::function<void()>& body, std::string& why) {
+    bool ran = false;
+    std::thread thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (syscall(SYS_capget, &header, data) != 0) {
+            why = "the capabilities cannot be read";
+            return;
+        }
+        for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+        // Capabilities are the calling thread's own: the test's thread keeps them.
+        if (syscall(SYS_capset, &header, data) != 0) {
+            why = "the capabilities cannot be dropped";
+            return;
+        }
+        body();
+        ran = true;
+    });
+    thread.join();
+    return ran;
+}
+
+// A folder that refuses changes is opened up through its own handle: its content goes, its
+// files' modes untouched on the way.
+TEST_F(Removal, ReadOnlyFoldersAreMadeWritableToEmptyThem) {
+    const fs::path locked = install_.folder / "client" / "locked";
+    velmora::test::WriteSandboxFile("home/Velmora/client/locked/inner/file.dat", "data");
+    velmora::test::WriteSandboxFile("home/Velmora/client/locked/read-only.dat", "data");
+    fs::permissions(locked / "read-only.dat", fs::perms::owner_read);
+    const fs::perms readAndSearch = fs::perms::owner_read | fs::perms::owner_exec;
+    fs::permissions(locked / "inner", readAndSearch);
+    fs::permissions(locked, readAndSearch);
+    fs::permissions(install_.folder, readAndSearch);
+    const size_t files = CountFiles(install_.folder);
+    std::string why;
+    const bool ran = RunWithoutPermissionOverride(
+        [&] {
+            MessageRecorder recorder;
+            EXPECT_EQ(RunAndCollect(recorder), PassPosts(files));
+        },
+        why);
+    if (!ran)
+        GTEST_SKIP() << why;
+    EXPECT_FALSE(fs::exists(install_.folder));
+}
+
+// Two uninstallers on one installation: the one that finds the other at work says so and asks its
+// window to close, having removed nothing; the other removes everything.
+TEST_F(Removal, OneUninstallAtATime) {
+    const auto before = TreeListing(install_.folder);
+    {
+        // The other uninstaller's removal holds the installation.
+        const std::unique_ptr<FolderTree> other = FolderTree::Open(install_.folder.string());
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(other->TryLockRoot());
+        EXPECT_EQ(Run(), (std::vector<PostedMessage>{
+                             {WM_UNINSTALL_PAGE, 1, 0}, {WM_CLOSE, 0, 0}, {WM_UNINSTALL_PAGE, 0, 0}}));
+        EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kAlreadyRunning});
+        ExpectUntouched(before);
+    }
+
+    // Both started at once: exactly one pass, and the other refuses, whether it met the first at
+    // work or found its entry gone already.
+    RecordedMessages().clear();
+    std::vector<PostedMessage> posts[2];
+    std::atomic<int> started{0};
+    const auto uninstaller = [&](int i) {
+        MessageRecorder recorder;
+        ++started;
+        while (started < 2)
+            std::this_thread::yield();
+        posts[i] = RunAndCollect(recorder);
+    };
+    std::thread first(uninstaller, 0);
+    std::thread second(uninstaller, 1);
+    first.join();
+    second.join();
+    const PostedMessage finished{WM_UNINSTALL_PAGE, 2, 0};
+    EXPECT_EQ((posts[0].back() == finished) + (posts[1].back() == finished), 1);
+    EXPECT_FALSE(fs::exists(install_.folder));
+    ASSERT_EQ(RecordedMessages().size(), 1u);
+    EXPECT_TRUE(RecordedMessages()[0] == kAlreadyRunning || RecordedMessages()[0] == kNotFound)
+        << WideToUtf8(RecordedMessages()[0]);
+}
+
+// Another volume inside the installation: a file system mounted there, or a folder of the user's
+// bound there from the same disk. Neither is entered, its mount point and the folders above it stay.
+TEST_F(Removal, MountedFoldersAreNeitherEnteredNorRemoved) {
+    const fs::path mountPoint = install_.folder / "client" / "data" / "mounted";
+    const fs::path users = velmora::test::SandboxDir() / "users-own";
+    struct Case {
+        const char* what;
+        std::function<int()> mountIt;
+    };
+    const Case cases[] = {
+        {"tmpfs", [&] { return mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, nullptr); }},
+        {"bind mount", [&] { return mount(users.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install_ = MakeFixtureInstall();
+        fs::create_directories(mountPoint);
+        velmora::test::WriteSandboxFile("users-own/photos/one.jpg", "photo");
+        const size_t files = CountFiles(install_.folder);
+        std::string why;
+        const bool ran = velmora::test::RunInOwnMountNamespace(
+            [&] {
+                ASSERT_EQ(c.mountIt(), 0);
+                velmora::test::WriteSandboxFile("home/Velmora/client/data/mounted/mine.txt", "mine");
+                const auto mounted = TreeListing(mountPoint);
+                MessageRecorder recorder;
+                EXPECT_EQ(RunAndCollect(recorder), PassPosts(files));
+                EXPECT_EQ(TreeListing(mountPoint), mounted);
+                std::vector<std::string> left;
+                for (const std::string& entry : TreeListing(install_.folder)) {
+                    if (entry.rfind("client/data/mounted/", 0) != 0)
+                        left.push_back(entry);
+                }
+                EXPECT_EQ(left, (std::vector<std::string>{"client", "client/data", "client/data/mounted"}));
+            },
+            why);
+        if (!ran)
+            GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(TreeListing(users), (std::vector<std::string>{"mine.txt", "photos", "photos/one.jpg"}));
+}
+
 // Every file and folder below the sandbox, the machine state (the registry store) aside.
 std::vector<std::string> SandboxListing() {
     std::vector<std::string> entries;
@@ -272,6 +427,62 @@ TEST_F(Removal, EntryThatIsNotPlainlyAnInstallationDeletesNothing) {
     EXPECT_EQ(Run(), RefusalPosts());
     EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kNotFound});
     EXPECT_EQ(TreeListing(install_.folder), before);
+}
+
+// Home reached from below: a folder met in the tree is home itself, through a bind mount. The
+// removal refuses as a whole before anything goes.
+TEST_F(Removal, HomeMetAnywhereInTheTreeRefusesTheWholeRemoval) {
+    const fs::path home = velmora::test::SandboxDir() / "home";
+    const fs::path store = velmora::test::SandboxDir() / "store";
+    WriteLauncherIn(store);
+    velmora::test::WriteSandboxFile("store/data/notes.txt", "notes");
+    fs::create_directories(install_.folder / "client" / "home");
+    struct Case {
+        const char* what;
+        fs::path installFolder;
+        fs::path source, target;
+    };
+    const Case cases[] = {
+        {"home bound from a folder of the tree", store, store / "data", home},
+        {"home bound inside the tree", install_.folder, home, install_.folder / "client" / "home"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedMessages().clear();
+        WriteEntry(c.installFolder);
+        const auto storeBefore = TreeListing(store);
+        const auto installBefore = TreeListing(install_.folder);
+        std::string why;
+        const bool ran = velmora::test::RunInOwnMountNamespace(
+            [&] {
+                ASSERT_EQ(mount(c.source.c_str(), c.target.c_str(), nullptr, MS_BIND, nullptr), 0);
+                MessageRecorder recorder;
+                EXPECT_EQ(RunAndCollect(recorder), RefusalPosts());
+                EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kNotFound});
+                EXPECT_TRUE(EntryExists());
+            },
+            why);
+        if (!ran)
+            GTEST_SKIP() << why;
+        EXPECT_EQ(TreeListing(store), storeBefore);
+        EXPECT_EQ(TreeListing(install_.folder), installBefore);
+    }
+}
+
+// Home reached through a link, as where /home links to /var/home: setup records the real folder,
+// which the removal reaches without passing a link.
+TEST_F(Removal, AnInstallBelowAHomeReachedThroughALinkIsRemoved) {
+    const fs::path real = velmora::test::SandboxDir() / "var" / "home";
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, velmora::test::SandboxDir() / "linked-home");
+    setenv("HOME", (velmora::test::SandboxDir() / "linked-home").c_str(), 1);
+    const InstallFolderCheck judged = CheckInstallFolder(DefaultInstallFolder());
+    ASSERT_EQ(judged.problem, L"");
+    install_ = MakeFixtureInstall(std::string(), judged.folder);
+    EXPECT_EQ(install_.folder, real / "Velmora");
+    EXPECT_EQ(Run(), PassPosts(CountFiles(install_.folder)));
+    EXPECT_FALSE(fs::exists(install_.folder));
+    EXPECT_FALSE(EntryExists());
 }
 
 // The system's own folders are checked without a removal run: a fault here must not reach rm.

@@ -29,7 +29,7 @@ TEST(UninstallerText, EachPageKeepsEachTextApartAndInside) {
 }
 
 TEST(UninstallerText, TheMessageBoxKeepsEachMessageInside) {
-    for (uint32_t message : {IDS_INSTALL_NOT_FOUND, IDS_PROGRAM_RUNNING}) {
+    for (uint32_t message : {IDS_INSTALL_NOT_FOUND, IDS_PROGRAM_RUNNING, IDS_UNINSTALL_RUNNING}) {
         const std::wstring text = LoadUninstallString(message);
         CWQMsgDlg box(text, nullptr);
         ASSERT_TRUE(box.Create());

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/base/FolderTree.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menus.h"
@@ -185,6 +186,24 @@ TEST_F(UninstallWindow, RefusalShowsTheBoxAndComesBackThenASecondPressRemoves) {
     EXPECT_EQ(dialog_.ProgressBar().GetPos(), 100);
     EXPECT_FALSE(fs::exists(install.folder));
     EXPECT_FALSE(EntryExists());
+}
+
+// Another uninstaller removes this installation: the box says so, and once it is confirmed the
+// window ends (a window run without its modal loop hides) with nothing removed.
+TEST_F(UninstallWindow, AnotherUninstallAtWorkIsShownThenTheWindowEnds) {
+    const FixtureInstall install = MakeFixtureInstall();
+    const auto before = TreeListing(install.folder);
+    const std::unique_ptr<FolderTree> other = FolderTree::Open(install.folder.string());
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->TryLockRoot());
+    ASSERT_TRUE(IsWindowVisible(window_));
+    ClickUninstall();
+    RunUntilIdle();
+    WaitForWorker();
+    EXPECT_EQ(seen_.texts, std::vector<std::wstring>{kAlreadyRunning});
+    EXPECT_FALSE(IsWindowVisible(window_));
+    EXPECT_EQ(TreeListing(install.folder), before);
+    EXPECT_TRUE(EntryExists());
 }
 
 TEST_F(UninstallWindow, ProgressFollowsTheCountsClampedToTheBar) {

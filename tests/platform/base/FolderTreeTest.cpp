@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
 #include "platform/base/FolderTree.h"
 #include "platform/base/LastError.h"
+#include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 
 using namespace plat;
@@ -150,31 +150,96 @@ TEST(FolderTree, OpensThePathAsWrittenAndRemovesOnlyTheFolderItOpened) {
     EXPECT_FALSE(fs::exists("empty"));
 }
 
-// A file system mounted inside the tree, in a child process with a mount namespace of its own.
-TEST(FolderTree, NeverEntersAFolderOfAnotherFileSystem) {
+// What an install writes: folders made step by step, new files, renames over the old ones; a
+// link in the way is refused or replaced, never written through.
+TEST(FolderTree, MakesFoldersAndWritesNewFilesNeverThroughALink) {
+    MakeTree();
+    EXPECT_EQ(FolderTree::OpenMaking("tree/to-outside/made"), nullptr);
+    EXPECT_EQ(GetLastError(), kErrorCantResolveFilename);
+    EXPECT_FALSE(fs::exists("outside/made"));
+    auto tree = FolderTree::OpenMaking("tree/new/root");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(fs::is_directory("tree/new/root"));
+
+    EXPECT_TRUE(tree->MakeFolders("a/b"));
+    EXPECT_TRUE(tree->MakeFolders("a/b"));  // made already
+    ASSERT_EQ(symlink("../../../outside", "tree/new/root/a/link"), 0);
+    EXPECT_FALSE(tree->MakeFolders("a/link/c"));
+    EXPECT_EQ(GetLastError(), kErrorCantResolveFilename);
+
+    const std::string script = "#!/bin/sh\n";
+    EXPECT_EQ(tree->WriteNewFile("a/b/run.sh", script.data(), script.size()), 0);
+    EXPECT_EQ(ReadWholeFile("tree/new/root/a/b/run.sh"), script);
+    EXPECT_NE(fs::status("tree/new/root/a/b/run.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(tree->WriteNewFile("a/b/run.sh", "x", 1), 1);  // never over an existing entry
+    EXPECT_EQ(tree->WriteNewFile("a/link/x", "x", 1), 1);
+    ASSERT_EQ(symlink("../../../../outside/keep.txt", "tree/new/root/a/b/to-file"), 0);
+    EXPECT_EQ(tree->WriteNewFile("a/b/to-file", "x", 1), 1);
+
+    // A link at the new name is replaced; a read-only file or a folder there is not.
+    EXPECT_TRUE(tree->RenameInFolder("a/b/run.sh", "to-file"));
+    EXPECT_EQ(ReadWholeFile("tree/new/root/a/b/to-file"), script);
+    EXPECT_FALSE(fs::is_symlink("tree/new/root/a/b/to-file"));
+    EXPECT_EQ(tree->WriteNewFile("a/b/next", "n", 1), 0);
+    fs::permissions("tree/new/root/a/b/to-file", fs::perms::owner_read);
+    EXPECT_FALSE(tree->RenameInFolder("a/b/next", "to-file"));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    ASSERT_TRUE(tree->MakeFolders("a/b/folder"));
+    EXPECT_FALSE(tree->RenameInFolder("a/b/next", "folder"));
+    EXPECT_FALSE(tree->RenameInFolder("a/b/next", "../next"));
+    EXPECT_EQ(ReadWholeFile("outside/keep.txt"), "keep");
+    EXPECT_EQ(ReadWholeFile("tree/new/root/a/b/next"), "n");
+}
+
+TEST(FolderTree, OneLockHolderPerFolder) {
+    MakeTree();
+    auto first = FolderTree::Open("tree");
+    auto second = FolderTree::Open("tree");
+    auto other = FolderTree::Open("outside");
+    ASSERT_TRUE(first && second && other);
+    EXPECT_TRUE(first->TryLockRoot());
+    EXPECT_FALSE(second->TryLockRoot());
+    EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+    EXPECT_TRUE(other->TryLockRoot());
+    first.reset();  // the lock goes with its holder
+    EXPECT_TRUE(second->TryLockRoot());
+}
+
+// A folder mounted inside the tree, in a mount namespace of the test's own: another file system,
+// and a folder of this one bound there (same device, so only the mount itself tells).
+TEST(FolderTree, NeverEntersAMountedFolder) {
     MakeTree();
     fs::create_directory("tree/mounted");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", "tree/mounted", "tmpfs", 0, nullptr) != 0)
-            _exit(77);
-        WriteSandboxFile("work/tree/mounted/other.txt", "other");
-        auto tree = FolderTree::Open("tree");
-        auto mounted = FolderTree::Open("tree/mounted");
-        const bool kept = tree && !tree->List("mounted").has_value() &&
-                          !tree->DeleteFile("mounted/other.txt") &&
-                          !tree->SetAttributes("mounted/other.txt", kAttributeReadOnly) &&
-                          fs::exists("tree/mounted/other.txt") && mounted && mounted->RootIsMountPoint();
-        _exit(kept ? 0 : 1);
+    struct Case {
+        const char* what;
+        std::function<int()> mountIt;
+    };
+    const Case cases[] = {
+        {"tmpfs", [] { return mount("tmpfs", "tree/mounted", "tmpfs", 0, nullptr); }},
+        {"bind mount", [] { return mount("outside", "tree/mounted", nullptr, MS_BIND, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const bool ran = velmora::test::RunInOwnMountNamespace(
+            [&] {
+                ASSERT_EQ(c.mountIt(), 0) << c.what;
+                WriteSandboxFile("work/tree/mounted/other.txt", "other");
+                auto tree = FolderTree::Open("tree");
+                ASSERT_NE(tree, nullptr);
+                EXPECT_FALSE(tree->List("mounted").has_value()) << c.what;
+                EXPECT_FALSE(tree->DeleteFile("mounted/other.txt")) << c.what;
+                EXPECT_FALSE(tree->SetAttributes("mounted/other.txt", kAttributeReadOnly)) << c.what;
+                EXPECT_FALSE(tree->RemoveDirectory("mounted")) << c.what;
+                EXPECT_TRUE(fs::exists("tree/mounted/other.txt")) << c.what;
+                auto mounted = FolderTree::Open("tree/mounted");
+                ASSERT_NE(mounted, nullptr);
+                EXPECT_TRUE(mounted->RootIsMountPoint()) << c.what;
+            },
+            why);
+        if (!ran)
+            GTEST_SKIP() << why;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "no mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile("outside/other.txt"), "other");  // written through the bind mount, kept
 }
 
 // A file swapped for a link while its read-only mode is cleared: the link's target keeps its mode.

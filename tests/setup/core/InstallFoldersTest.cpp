@@ -1,5 +1,4 @@
-// Folder texts and folder chains: joins in this platform's form, chains made from the shortest
-// prefix, and links on the way below the install folder.
+// Folder texts: joins in this platform's form, and the judgement of the folder the user chose.
 #include "setup/core/InstallFolders.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +28,7 @@ TEST(InstallFoldersTest, TheGameFolderIsJoinedWithOneSeparator) {
         {L"/srv/g/", L"/srv/g/Velmora"},
         {L"/srv/g", L"/srv/g/Velmora"},
         {L"/home/player/My Games", L"/home/player/My Games/Velmora"},
-        {L"/srv//g\\", L"/srv/g/Velmora"},
+        {L"/srv//g\\", L"/srv/g\\/Velmora"},  // a `\` is part of a name here, never a separator
     };
     for (const Case& c : cases) {
         EXPECT_EQ(InstallFolderFor(c.chosen), c.install) << plat::WideToUtf8(c.chosen);
@@ -38,42 +37,9 @@ TEST(InstallFoldersTest, TheGameFolderIsJoinedWithOneSeparator) {
     EXPECT_EQ(JoinInstallPath(L"/srv/Velmora", L"Launcher\\locales\\en-US.pak"),
               L"/srv/Velmora/Launcher/locales/en-US.pak");
     EXPECT_EQ(DefaultInstallFolder(), Wide(fs::path(std::getenv("HOME")) / "Velmora"));
-}
-
-TEST(InstallFoldersTest, FoldersAreMadeWithTheirParents) {
-    const fs::path root = SandboxDir() / "a";
-    EXPECT_FALSE(MakeFolderForPath(L"", false));
-    EXPECT_FALSE(MakeFolderForPath(L"x", false));
-    EXPECT_TRUE(MakeFolderForPath(Wide(root / "b" / "c" / "file.txt"), true));
-    EXPECT_TRUE(fs::is_directory(root / "b" / "c"));
-    EXPECT_FALSE(fs::exists(root / "b" / "c" / "file.txt"));
-    EXPECT_TRUE(MakeFolderForPath(Wide(root / "d" / "e") + L"//", false));
-    EXPECT_TRUE(fs::is_directory(root / "d" / "e"));
-    EXPECT_TRUE(CreateDirectoryChain(Wide(root / "d")));  // exists already
-    EXPECT_FALSE(CreateDirectoryChain(L""));
-    // A file in the way: the chain cannot be made.
-    WriteSandboxFile("a/plain", "x");
-    EXPECT_FALSE(MakeFolderForPath(Wide(root / "plain" / "f" / "g.txt"), true));
-}
-
-TEST(InstallFoldersTest, ALinkedFolderOnTheWayIsFound) {
-    const fs::path install = SandboxDir() / "Velmora";
-    const fs::path elsewhere = SandboxDir() / "elsewhere";
-    fs::create_directories(install / "Launcher" / "real");
-    fs::create_directories(elsewhere);
-    fs::create_directory_symlink(elsewhere, install / "Launcher" / "locales");
-    EXPECT_FALSE(LeadsThroughLink(Wide(install), L"Launcher\\Launcher.exe"));
-    EXPECT_FALSE(LeadsThroughLink(Wide(install), L"Launcher\\real\\x.pak"));
-    EXPECT_FALSE(LeadsThroughLink(Wide(install), L"Launcher\\new\\x.pak"));  // not made yet
-    EXPECT_TRUE(LeadsThroughLink(Wide(install), L"Launcher\\locales\\en-US.pak"));
-
-    const fs::path linkedInstall = SandboxDir() / "Linked";
-    fs::create_directories(linkedInstall);
-    fs::create_directory_symlink(elsewhere, linkedInstall / "Launcher");
-    EXPECT_TRUE(LeadsThroughLink(Wide(linkedInstall), L"Launcher\\Launcher.exe"));
-    // The install folder itself may be a link: the user chose it.
-    fs::create_directory_symlink(install, SandboxDir() / "Alias");
-    EXPECT_FALSE(LeadsThroughLink(Wide(SandboxDir() / "Alias"), L"Launcher\\Launcher.exe"));
+    const fs::path home = SandboxDir() / "a\\b";
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(DefaultInstallFolder(), Wide(home / "Velmora"));
 }
 
 // The folders the installer refuses are those the uninstaller would refuse to remove, and those
@@ -83,31 +49,41 @@ TEST(InstallFoldersTest, FoldersTheInstallerMayNotUse) {
     const fs::path home = sandbox / "home";
     fs::create_directories(sandbox / "real");
     fs::create_directory_symlink(sandbox / "real", sandbox / "linked");
+    fs::create_directory_symlink(sandbox / "elsewhere", sandbox / "real" / "Alias");
+    fs::create_directory_symlink("/", sandbox / "to-top");
+    fs::create_directory_symlink(sandbox / "nothing", sandbox / "broken");
     WriteSandboxFile("blocker", "a file");
     struct Case {
         std::wstring folder;
         const wchar_t* problem;  // the start of what the user reads; "" when the folder may be used
+        fs::path installed = {};  // where the install goes then
     };
     const Case cases[] = {
-        {Wide(home / "Velmora"), L""},
-        {Wide(sandbox / "new" / "deeper" / "Velmora"), L""},
+        {Wide(home / "Velmora"), L"", home / "Velmora"},
+        {Wide(sandbox / "new" / "deeper" / "Velmora"), L"", sandbox / "new" / "deeper" / "Velmora"},
+        {Wide(sandbox / "linked" / "Velmora"), L"", sandbox / "real" / "Velmora"},
+        {Wide(sandbox / "linked" / "new" / "Velmora"), L"", sandbox / "real" / "new" / "Velmora"},
         {Wide(home / "q\" \"z" / "Velmora"), L"The installation path may not contain"},
         {Wide(home / "a\\b" / "Velmora"), L"The installation path may not contain"},
         {L"/", L"The installation path may not be the top folder"},
         {L"/Velmora", L"The installation path may not be the top folder"},
         {Wide(home), L"The installation path may not be the top folder"},
         {Wide(sandbox), L"The installation path may not be the top folder"},
+        {Wide(sandbox / "to-top" / "usr"), L"The installation path may not be the top folder"},
         {L"Velmora", L"The installation path must be a full path"},
         {Wide(home / ".." / "Velmora"), L"The installation path must be a full path"},
-        {Wide(sandbox / "linked" / "Velmora"), L"The installation path may not lead through a link"},
+        {Wide(sandbox / "linked" / "Alias"), L"The installation folder may not be a link"},
+        {Wide(sandbox / "broken" / "Velmora"), L"The installation path leads through a broken link"},
         {Wide(sandbox / "HOME" / "Velmora"),
          L"A folder of the installation path exists in another letter case"},
         {Wide(sandbox / "blocker" / "Velmora"), L"The installation path names a file"},
     };
     for (const Case& c : cases) {
-        const std::wstring problem = InstallFolderProblem(c.folder);
-        EXPECT_EQ(problem.substr(0, std::wcslen(c.problem)), c.problem) << plat::WideToUtf8(c.folder);
-        EXPECT_EQ(problem.empty(), *c.problem == L'\0') << plat::WideToUtf8(c.folder);
+        const InstallFolderCheck check = CheckInstallFolder(c.folder);
+        EXPECT_EQ(check.problem.substr(0, std::wcslen(c.problem)), c.problem) << plat::WideToUtf8(c.folder);
+        EXPECT_EQ(check.problem.empty(), *c.problem == L'\0') << plat::WideToUtf8(c.folder);
+        EXPECT_EQ(check.folder, Wide(c.installed)) << plat::WideToUtf8(c.folder);
+        EXPECT_EQ(InstallFolderProblem(c.folder), check.problem);
     }
 }
 

@@ -162,10 +162,11 @@ TEST_F(InstallWorkerTest, AFailureStopsAtThatFileAndKeepsTheEarlierOnes) {
         EXPECT_EQ(ReadWholeFile(install / "Launcher" / "b.bin"), "b");
         EXPECT_FALSE(fs::exists(install / "Launcher" / "Launcher.exe"));
         ExpectNoFinalSteps();
-        EXPECT_EQ(EventSet(), (Events{{L"LE_PC_InstallFail", c.detail}, {L"LE_PC_InstallFail", L"write file"}}));
-        const std::wstring told =
-            L"Could not install " + plat::Utf8ToWide((install / c.file).string()) + L": ";
-        EXPECT_EQ(job.failure.substr(0, told.size()), told) << plat::WideToUtf8(job.failure);
+        EXPECT_EQ(EventSet(),
+                  (Events{{L"LE_PC_InstallFail", c.detail}, {L"LE_PC_InstallFail", L"write file"}}));
+        EXPECT_EQ(job.failure.reason.rfind(L"Could not install: ", 0), 0u)
+            << plat::WideToUtf8(job.failure.reason);
+        EXPECT_EQ(job.failure.file, plat::Utf8ToWide((install / c.file).string()));
         EXPECT_EQ(window.failures, 1);
         window.failures = 0;
     }
@@ -303,6 +304,40 @@ TEST_F(InstallWorkerTest, LinksAreReplacedOrRefusedNeverFollowed) {
     EXPECT_EQ(EventSet(), (Events{{L"LE_PC_InstallSuccess", L""},
                                   {L"LE_PC_InstallFail", L"create dir"},
                                   {L"LE_PC_InstallFail", L"write file"}}));
+}
+
+// A folder swapped for a link to another folder while the install runs (here while the third
+// file is looked up): the rest goes into the folder that was opened, or nowhere, never through the
+// link; a swapped install folder ends the install before its entry, shortcuts and launcher.
+TEST_F(InstallWorkerTest, AFolderSwappedForALinkDuringTheInstallGetsNothingThroughIt) {
+    const fs::path outside = SandboxDir() / "outside";
+    const fs::path swappedFolders[] = {install / "Launcher", install};
+    for (const fs::path& swapped : swappedFolders) {
+        SCOPED_TRACE(swapped);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        fs::remove_all(install);
+        fs::remove_all(swapped.string() + "-moved");
+        TestPayload files;
+        for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin"})
+            files.Add(std::string("Launcher\\") + name, name);
+        const ResourceFinder find = files.Finder();
+        job.records.clear();
+        job.find = [&](uint32_t id, const std::string& type) {
+            if (type == "Launcher\\c.bin") {
+                fs::rename(swapped, swapped.string() + "-moved");
+                fs::create_directory_symlink(outside, swapped);
+            }
+            return find(id, type);
+        };
+        const uint32_t result = RunInstallWorker(job);
+        EXPECT_TRUE(TreeOf(outside).empty());
+        EXPECT_EQ(result == 1, swapped != install);
+        EXPECT_EQ(HasUninstallEntry(), swapped != install);
+        fs::remove(swapped);
+        plat::RegDeleteTree(plat::Hive::LocalMachine, UninstallEntryKeyPath(), plat::kKeyWow64_32Key);
+    }
+    telemetry.TakeEvents();
 }
 
 TEST_F(InstallWorkerTest, AWriteThatFallsShortIsAFailureNotACrash) {

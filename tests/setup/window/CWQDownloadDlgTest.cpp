@@ -244,12 +244,13 @@ TEST_F(DownloadDlgTest, ClosingDuringExtractionEndsWithoutEntryShortcutsOrLaunch
 TEST_F(DownloadDlgTest, AFolderTheInstallerMayNotUseIsNeverUsed) {
     const fs::path sandbox = SandboxDir();
     fs::create_directories(sandbox / "real");
-    fs::create_directory_symlink(sandbox / "real", sandbox / "linked");
+    fs::create_directories(sandbox / "chosen");
+    fs::create_directory_symlink(sandbox / "real", sandbox / "chosen" / "Velmora");  // the game folder a link
     const std::wstring refused[] = {
         plat::Utf8ToWide((sandbox / "q\" \"z").string()),
         plat::Utf8ToWide((sandbox / "a\\b").string()),
         L"/",
-        plat::Utf8ToWide((sandbox / "linked").string()),
+        plat::Utf8ToWide((sandbox / "chosen").string()),
     };
     size_t next = 0;
     plat::SetFolderBrowserAnswer([&](plat::HWND) -> std::optional<std::wstring> { return refused[next++]; });
@@ -265,18 +266,51 @@ TEST_F(DownloadDlgTest, AFolderTheInstallerMayNotUseIsNeverUsed) {
     }
     plat::SetFolderBrowserAnswer(nullptr);
 
-    const fs::path quotedHome = sandbox / "home \"q\"";
-    fs::create_directories(quotedHome);
-    setenv("HOME", quotedHome.c_str(), 1);
+    // Default folders in homes whose names the installer may not use, judged as they are spelt.
+    const fs::path homes[] = {sandbox / "home \"q\"", sandbox / "a\\b"};
+    for (const fs::path& home : homes) {
+        SCOPED_TRACE(home);
+        fs::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        shown.clear();
+        RunningInstaller installer(AnswerOk(shown));
+        installer.Command(Dlg::kStartButton);
+        EXPECT_EQ(installer.boxes, 1);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(L"Attention\n", 0), 0u) << plat::WideToUtf8(shown[0]);
+        EXPECT_NE(shown[0].find(L"may not contain"), std::wstring::npos) << plat::WideToUtf8(shown[0]);
+        EXPECT_EQ(installer.Dialog().CurrentPage(), 0);
+        EXPECT_FALSE(fs::exists(home / "Velmora"));
+        EXPECT_FALSE(fs::exists(sandbox / "a" / "b" / "Velmora"));
+        EXPECT_FALSE(HasUninstallEntry());
+    }
+}
+
+// Home reached through a link, as where /home links to /var/home: the install goes into the real
+// folder, and the entry names it, so that the uninstaller, which passes no link, finds it.
+TEST_F(DownloadDlgTest, AHomeReachedThroughALinkInstallsIntoItsRealFolder) {
+    const fs::path real = SandboxDir() / "var" / "home" / "player";
+    fs::create_directories(real);
+    fs::create_directory_symlink(SandboxDir() / "var" / "home", SandboxDir() / "linked");
+    const fs::path home = SandboxDir() / "linked" / "player";
+    setenv("HOME", home.c_str(), 1);
+    std::vector<std::wstring> shown;
     RunningInstaller installer(AnswerOk(shown));
+    EXPECT_EQ(installer.LabelText(Dlg::kFolderLabel), plat::Utf8ToWide((home / "Velmora").string()));
     installer.Command(Dlg::kStartButton);
-    EXPECT_EQ(installer.boxes, 1);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind(L"Attention\n", 0), 0u) << plat::WideToUtf8(shown[0]);
-    EXPECT_NE(shown[0].find(L"may not contain"), std::wstring::npos) << plat::WideToUtf8(shown[0]);
-    EXPECT_EQ(installer.Dialog().CurrentPage(), 0);
-    EXPECT_FALSE(fs::exists(quotedHome / "Velmora"));
-    EXPECT_FALSE(HasUninstallEntry());
+    ASSERT_TRUE(installer.WaitEnded());
+    EXPECT_TRUE(shown.empty()) << plat::WideToUtf8(shown.empty() ? L"" : shown[0]);
+    EXPECT_TRUE(fs::exists(real / "Velmora" / "Launcher" / "launcher.ini"));
+    plat::RegKeyPtr entry;
+    ASSERT_EQ(
+        plat::RegOpenKey(plat::Hive::LocalMachine, UninstallEntryKeyPath(), plat::kKeyWow64_32Key, entry), 0);
+    std::wstring location;
+    std::wstring launcher;
+    EXPECT_EQ(entry->GetString(L"InstallLocation", location), 0);
+    EXPECT_EQ(entry->GetString(L"LauncherPath", launcher), 0);
+    const std::wstring realFolder = plat::Utf8ToWide((real / "Velmora").string());
+    EXPECT_EQ(location, realFolder);
+    EXPECT_EQ(launcher, realFolder + L"/Launcher");
 }
 
 // A file in the way that cannot be replaced: the user is told which and why, and the choose page
@@ -291,10 +325,13 @@ TEST_F(DownloadDlgTest, AnInstallFailureIsShownThenTheChoosePageComesBack) {
     installer.Command(Dlg::kStartButton);
     ASSERT_TRUE(WaitFor([&] { return installer.boxes == 1 && installer.Dialog().CurrentPage() == 0; }));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind(L"Attention\n", 0), 0u) << plat::WideToUtf8(shown[0]);
-    EXPECT_NE(shown[0].find(plat::Utf8ToWide(blocked.string())), std::wstring::npos)
+    // The reason first, then the file (the test's long folder may give way in its middle).
+    EXPECT_EQ(shown[0].rfind(L"Attention\nCould not install: access is denied", 0), 0u)
         << plat::WideToUtf8(shown[0]);
-    EXPECT_NE(shown[0].find(L"access is denied"), std::wstring::npos) << plat::WideToUtf8(shown[0]);
+    EXPECT_NE(shown[0].find(L".\n" + plat::Utf8ToWide(blocked.string().substr(0, 10))), std::wstring::npos)
+        << plat::WideToUtf8(shown[0]);
+    EXPECT_NE(shown[0].find(L"/home/Velmora/Launcher/Launcher.exe\n"), std::wstring::npos)
+        << plat::WideToUtf8(shown[0]);
     EXPECT_TRUE(installer.Visible(Dlg::kStartButton));
     EXPECT_FALSE(HasUninstallEntry());
     const auto events = telemetry.TakeEvents();

@@ -4,7 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/base/LastError.h"
 #include "platform/ui/ShellDialogs.h"
+#include "setup/core/InstallFailure.h"
 #include "setup/window/CWQDownloadDlg.h"
 #include "setup/window/CWQMsgBox.h"
 #include "tests/support/TextLayout.h"
@@ -47,17 +51,43 @@ TEST(InstallerText, TheAgreementBoxKeepsEachTextApartAndInside) {
     EXPECT_THAT(TextLayoutFaults(drawn), IsEmpty());
 }
 
-// An install failure names the file in full, however long its folder's path.
-TEST(InstallerText, ANoticeKeepsItsTextInsideTheBoxInPlaceOfTheAgreementLine) {
-    const std::wstring failure =
-        L"Could not install /home/player/Games/Velmora/Launcher/WQWebviewWindow.so: access is denied";
-    CWQMsgBox box(L"Attention", nullptr, failure);
-    ASSERT_TRUE(box.Create());
-    const std::vector<plat::DrawnText> drawn = PaintTexts(box.GetSafeHwnd());
-    EXPECT_THAT(TextsOf(drawn), IsSupersetOf(std::vector<std::wstring>{L"Attention", failure}));
-    for (const std::wstring& text : kAgreementLine)
-        EXPECT_THAT(TextsOf(drawn), testing::Not(testing::Contains(text)));
-    EXPECT_THAT(TextLayoutFaults(drawn), IsEmpty());
+// An install failure: the reason first, then the file, whose path gives way in its middle where it
+// is too long; every line stays inside the label and above the box's divider.
+TEST(InstallerText, ANoticeKeepsItsReasonAndPathInsideTheBoxInPlaceOfTheAgreementLine) {
+    constexpr int kDividerTop = 160;  // the top of the rule drawn across the box's picture
+    std::wstring longPath = L"/home/player";
+    while (longPath.size() < 4000)
+        longPath += L"/folder";
+    longPath += L"/Launcher.exe";
+    const InstallFailure failures[] = {
+        DescribeInstallFailure(L"/home/player/Games/Velmora/Launcher/WQWebviewWindow.so",
+                               plat::kErrorAccessDenied),
+        DescribeInstallFailure(longPath, plat::kErrorFilenameExcedRange),
+    };
+    for (const InstallFailure& failure : failures) {
+        SCOPED_TRACE(failure.file.size());
+        CWQMsgBox box(L"Attention", nullptr, failure.reason, failure.file);
+        ASSERT_TRUE(box.Create());
+        const std::vector<plat::DrawnText> drawn = PaintTexts(box.GetSafeHwnd());
+        EXPECT_THAT(TextsOf(drawn), testing::Contains(L"Attention"));
+        for (const std::wstring& text : kAgreementLine)
+            EXPECT_THAT(TextsOf(drawn), testing::Not(testing::Contains(text)));
+        const auto notice = std::find_if(drawn.begin(), drawn.end(), [&](const plat::DrawnText& text) {
+            return text.text.rfind(failure.reason + L"\n", 0) == 0;
+        });
+        ASSERT_NE(notice, drawn.end());
+        const std::wstring shown = notice->text.substr(failure.reason.size() + 1);
+        if (failure.file.size() < 100) {
+            EXPECT_EQ(shown, failure.file);
+        } else {
+            // The start and the file's own name stay.
+            EXPECT_EQ(shown.substr(0, 12), L"/home/player");
+            EXPECT_EQ(shown.substr(shown.size() - 13), L"/Launcher.exe");
+            EXPECT_NE(shown.find(L"…"), std::wstring::npos);
+        }
+        EXPECT_LE(notice->ink.bottom, kDividerTop);
+        EXPECT_THAT(TextLayoutFaults(drawn), IsEmpty());
+    }
 }
 
 }  // namespace
