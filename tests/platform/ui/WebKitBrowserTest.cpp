@@ -19,6 +19,7 @@
 #include "tests/platform/ui/BrowserTestSupport.h"
 #include "tests/platform/ui/UiTestWindows.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/XScreen.h"
 
 namespace plat {
 namespace {
@@ -77,12 +78,13 @@ protected:
     COLORREF Pixel(Point screen) { return CurrentDisplayHost()->ScreenPixel(screen); }
 
     // Serves the sandbox's "site" folder on loopback and shows its page `path` at `page` in a red
-    // window at `window`.
+    // window at `window` (the page window: `served`).
     void ShowServed(const Rect& window, const Rect& page, const std::string& path) {
         server = std::make_unique<velmora::test::LoopbackServer>(velmora::test::SandboxDir() / "site");
         ASSERT_NE(server->Start(), 0);
         top = std::make_unique<TopWindow>(window, test::PaintRedProc);
-        ShowWindow(Open(top->hwnd, page, server->Url(path)), SW_SHOW);
+        served = Open(top->hwnd, page, server->Url(path));
+        ShowWindow(served, SW_SHOW);
     }
 
     // What the browser logged (its thread writes them).
@@ -114,6 +116,7 @@ protected:
     }
 
     std::string pageUrl;
+    HWND served = nullptr;
     std::vector<PageEvent> events;
     std::vector<uint32_t> threads;
     // Last, so that they go first: the page reports its end into the records above.
@@ -199,24 +202,18 @@ TEST_F(WebKitBrowserTest, APageThatClosesItselfLeavesTheProgramRunning) {
 }
 
 TEST_F(WebKitBrowserTest, APopUpReportsAsThePagesPopUpAndItsCloseLeavesThePage) {
-    std::string popup =
-        "file://" + velmora::test::WriteSandboxFile(
-                        "popup.html",
-                        "<!DOCTYPE html><html><body style=\"background:#0000ff\"><script>"
-                        "window.addEventListener('load', () => setTimeout(() => window.close(), 0));"
-                        "</script></body></html>")
-                        .string();
-    std::string opener =
-        "file://" + velmora::test::WriteSandboxFile(
-                        "opener.html",
-                        "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
-                        "<button style=\"width:100%;height:150px;background:#00ff00;border:0\" "
-                        "onclick=\"window.open('popup.html', '_blank', 'width=300,height=200')\"></button>"
-                        "</body></html>")
-                        .string();
-    TopWindow top(Rect{100, 100, 900, 700}, test::PaintRedProc);
-    HWND page = Open(top.hwnd, Rect{50, 60, 250, 210}, opener);
-    ShowWindow(page, SW_SHOW);
+    velmora::test::WriteSandboxFile(
+        "site/popup.html",
+        "<!DOCTYPE html><html><body style=\"background:#0000ff\"><script>"
+        "window.addEventListener('load', () => setTimeout(() => window.close(), 0));"
+        "</script></body></html>");
+    velmora::test::WriteSandboxFile(
+        "site/opener.html",
+        "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
+        "<button style=\"width:100%;height:150px;background:#00ff00;border:0\" "
+        "onclick=\"window.open('popup.html', '_blank', 'width=300,height=200')\"></button>"
+        "</body></html>");
+    ShowServed(Rect{100, 100, 900, 700}, Rect{50, 60, 250, 210}, "/opener.html");
     ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
 
     // A click is a user's gesture: the page may open its pop-up.
@@ -225,12 +222,49 @@ TEST_F(WebKitBrowserTest, APopUpReportsAsThePagesPopUpAndItsCloseLeavesThePage) 
     EXPECT_TRUE(SawPopup(Kind::LoadEnd));
     bool popupSpoke = false;
     for (const auto& e : events) {
-        popupSpoke = popupSpoke || (e.kind == Kind::Message && e.popup && e.text == popup);
+        popupSpoke =
+            popupSpoke || (e.kind == Kind::Message && e.popup && e.text == server->Url("/popup.html"));
     }
     EXPECT_TRUE(popupSpoke);
     EXPECT_EQ(events.back().kind, Kind::Closed);
-    EXPECT_TRUE(IsWindow(page)) << "the page outlives its pop-up";
+    EXPECT_TRUE(IsWindow(served)) << "the page outlives its pop-up";
     EXPECT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+}
+
+size_t WindowsOnScreen() {
+    return velmora::test::MappedTopLevelWindows().size();
+}
+
+TEST_F(WebKitBrowserTest, ARefusedPopUpMakesNoWindow) {
+    velmora::test::WriteSandboxFile("site/shown.html", "<!DOCTYPE html><html><body>pop-up</body></html>");
+    // Each click opens the pop-ups of one address, many times over; the last click a web page.
+    velmora::test::WriteSandboxFile(
+        "site/refused.html",
+        "<!DOCTYPE html><html><body style=\"margin:0\">"
+        "<button style=\"width:100%;height:150px;background:#00ff00;border:0\" onclick=\""
+        "const next = ['file:///etc/hostname', 'data:text/html,<b>x</b>', 'javascript:1', 'about:blank',"
+        "              'ftp://127.0.0.1/x', 'shown.html'][window.clicks = (window.clicks || 0) + 1, "
+        "window.clicks - 1];"
+        "for (let i = 0; i < 200; i++) window.open(next, '_blank', 'width=200,height=100')"
+        "\"></button></body></html>");
+    ShowServed(Rect{100, 100, 900, 700}, Rect{50, 60, 250, 210}, "/refused.html");
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+    const size_t before = WindowsOnScreen();
+    ASSERT_EQ(std::system("xdotool mousemove --sync 200 200"), 0);
+    for (int click = 0; click < 5; ++click) {
+        ASSERT_EQ(std::system("xdotool click 1"), 0);
+    }
+    // A moment for any window to come; then the web page's pop-up shows that pop-ups still can.
+    test::PumpUntil([] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(WindowsOnScreen(), before) << "a refused pop-up made a window";
+    EXPECT_FALSE(SawPopup(Kind::LoadEnd));
+    ASSERT_EQ(std::system("xdotool click 1"), 0);
+    EXPECT_TRUE(test::PumpUntilBrowser([&] { return SawPopup(Kind::LoadEnd); }));
+    EXPECT_TRUE(test::PumpUntilBrowser([&] { return WindowsOnScreen() == before + 1; }));
+    // Each click's refusals come in one burst: one line each at most.
+    const size_t lines = LoggedWith("pop-up of an address that is not a web page was refused");
+    EXPECT_GE(lines, 1u);
+    EXPECT_LE(lines, 5u);
 }
 
 TEST_F(WebKitBrowserTest, APageSavesNoDownloadAndNoResponseItCannotShow) {
@@ -254,6 +288,32 @@ TEST_F(WebKitBrowserTest, APageSavesNoDownloadAndNoResponseItCannotShow) {
     EXPECT_EQ(SavedAnywhere({"payload.bin", "other.bin", "chosen.bin"}), std::vector<std::string>{});
 }
 
+TEST_F(WebKitBrowserTest, AFloodOfRefusedDownloadsIsLoggedOnce) {
+    velmora::test::WriteSandboxFile("site/other.bin", std::string(4096, 'o'));
+    // Each frame saves a file and shows a response no view can show.
+    velmora::test::WriteSandboxFile("site/saver.html",
+                                    "<!DOCTYPE html><html><body><script>"
+                                    "const a = document.createElement('a'); a.href = 'other.bin?' + "
+                                    "location.search; a.download = 'x.bin';"
+                                    "document.body.appendChild(a); a.click();"
+                                    "</script><iframe src=\"other.bin\"></iframe></body></html>");
+    velmora::test::WriteSandboxFile(
+        "site/flood.html",
+        "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\"><script>"
+        "for (let i = 0; i < 30; i++) {"
+        "  const frame = document.createElement('iframe'); frame.src = 'saver.html?' + i;"
+        "  document.body.appendChild(frame);"
+        "}</script></body></html>");
+    ShowServed(Rect{100, 100, 500, 400}, Rect{10, 10, 210, 110}, "/flood.html");
+    ASSERT_TRUE(test::PumpUntilBrowser([&] {
+        return LoggedWith("download was cancelled") >= 1 && LoggedWith("cannot show was not taken") >= 1;
+    }));
+    // The rest of the flood follows within moments.
+    test::PumpUntil([] { return false; }, std::chrono::seconds(2));
+    EXPECT_EQ(LoggedWith("download was cancelled"), 1u);
+    EXPECT_EQ(LoggedWith("cannot show was not taken"), 1u);
+}
+
 TEST_F(WebKitBrowserTest, APageHasAtMostOnePopUpAtATime) {
     velmora::test::WriteSandboxFile("site/one.html", "<!DOCTYPE html><html><body>pop-up</body></html>");
     velmora::test::WriteSandboxFile(
@@ -274,7 +334,8 @@ TEST_F(WebKitBrowserTest, APageHasAtMostOnePopUpAtATime) {
         popupLoads += e.kind == Kind::LoadEnd && e.popup ? 1 : 0;
     }
     EXPECT_EQ(popupLoads, 1);
-    EXPECT_EQ(LoggedWith("second pop-up was refused"), 49u);
+    // The refusals came in one burst: one line.
+    EXPECT_EQ(LoggedWith("second pop-up was refused"), 1u);
 }
 
 TEST_F(WebKitBrowserTest, CookiesAreKeptInTheCacheFolder) {
