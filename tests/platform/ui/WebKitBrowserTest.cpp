@@ -338,6 +338,93 @@ TEST_F(WebKitBrowserTest, APageHasAtMostOnePopUpAtATime) {
     EXPECT_EQ(LoggedWith("second pop-up was refused"), 1u);
 }
 
+// The bytes of the files below the folders of the sites' storage in the cache folder.
+uint64_t SiteStorageBytes() {
+    uint64_t bytes = 0;
+    for (const char* folder : {"databases", "localstorage", "CacheStorage", "storage"}) {
+        const auto root = velmora::test::SandboxDir() / "cache" / folder;
+        std::error_code error;
+        for (auto entry = std::filesystem::recursive_directory_iterator(root, error);
+             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+            if (entry->is_regular_file(error)) {
+                bytes += entry->file_size(error);
+            }
+        }
+    }
+    return bytes;
+}
+
+TEST_F(WebKitBrowserTest, APagesSiteStorageStaysWithinFiftyMegabytes) {
+    // The page stores 1 MB records of noise until it is refused or has stored 120 MB, then says how
+    // much it stored. WebKit counts a record held as data against the site's quota, but of a Blob
+    // only its name.
+    const struct {
+        const char* name;
+        const char* record;
+        bool refused;  // the page is told (else the stored data is dropped after the fact)
+    } rows[] = {{"blobs", "new Blob([record])", false}, {"data", "record.slice()", true}};
+    constexpr uint64_t kMegabyte = 1024 * 1024;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string page = std::string("/fill-") + row.name + ".html";
+        velmora::test::WriteSandboxFile(
+            "site" + page,
+            std::string("<!DOCTYPE html><html><body><script>(async () => {"
+                        "  const db = await new Promise((done, fail) => {"
+                        "    const open = indexedDB.open('fill', 1);"
+                        "    open.onupgradeneeded = () => open.result.createObjectStore('records');"
+                        "    open.onsuccess = () => done(open.result); open.onerror = () => fail(open.error);"
+                        "  });"
+                        "  const record = new Uint8Array(1024 * 1024);"
+                        "  let stored = 0, refusal = 'none';"
+                        "  for (let i = 0; i < 120; i++) {"
+                        "    for (let at = 0; at < record.length; at += 65536)"
+                        "      crypto.getRandomValues(record.subarray(at, at + 65536));"
+                        "    try {"
+                        "      await new Promise((done, fail) => {"
+                        "        const write = db.transaction('records', 'readwrite');"
+                        "        const put = write.objectStore('records').put(") +
+                row.record +
+                ", i);"
+                "        write.oncomplete = done;"
+                "        write.onabort = () => fail(write.error || put.error);"
+                "      });"
+                "      stored += record.length;"
+                "    } catch (e) { refusal = e ? e.name : 'unknown'; break; }"
+                "  }"
+                "  try { localStorage.setItem('more', 'x'.repeat(1024 * 1024)); } catch (e) {}"
+                "  fetch('/stored?bytes=' + stored + '&refusal=' + refusal);"
+                "})();</script></body></html>");
+        if (!server) {
+            ShowServed(Rect{100, 100, 500, 400}, Rect{10, 10, 210, 110}, page);
+        } else {
+            ASSERT_TRUE(LoadPage(served, server->Url(page)));
+        }
+        std::string report;
+        test::PumpUntil(
+            [&] {
+                for (const velmora::test::RecordedRequest& request : server->Requests()) {
+                    if (request.path == "/stored") {
+                        report = request.target;
+                    }
+                }
+                return !report.empty();
+            },
+            std::chrono::seconds(180));
+        ASSERT_FALSE(report.empty()) << "the page never finished";
+        server->ClearRequests();
+        const uint64_t stored = std::stoull(report.substr(report.find("bytes=") + 6));
+        if (row.refused) {
+            EXPECT_LE(stored, 50 * kMegabyte) << report;
+            EXPECT_NE(report.find("refusal=QuotaExceededError"), std::string::npos) << report;
+        }
+        // What the browser keeps for the sites on disk comes back within the cap.
+        EXPECT_TRUE(
+            test::PumpUntil([] { return SiteStorageBytes() <= 50 * kMegabyte; }, std::chrono::seconds(10)))
+            << SiteStorageBytes() << " bytes kept";
+    }
+}
+
 TEST_F(WebKitBrowserTest, CookiesAreKeptInTheCacheFolder) {
     velmora::test::WriteSandboxFile("site/login.html",
                                     "<!DOCTYPE html><html><body><script>"
