@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/ui/webkit/CookieKeeper.h"
+#include "platform/ui/webkit/CookieStore.h"
 #include "platform/ui/webkit/SiteStorageGuard.h"
 #include "platform/ui/webkit/WebKitBrowserBackend.h"
 
@@ -49,10 +51,15 @@ extern "C" __attribute__((visibility("default"))) plat::BrowserBackend* VelmoraN
     new plat::webkit::SiteStorageGuard(data, settings.cacheFolder, kSiteStorageBytes, settings.log);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
-    // Cookies are kept in memory unless told otherwise: a page's login must outlive the run.
+    // Cookies are kept in memory unless told otherwise: a page's login must outlive the run. No
+    // browser process has the store open yet (one launcher per folder): what a run left beyond the
+    // limits goes now, the rest while the pages run.
     const std::string cookieFile = settings.cacheFolder + "/cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
-                                                 cookieFile.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    plat::webkit::TrimCookieStore(cookieFile);
+    WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
+    webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    new plat::webkit::CookieKeeper(cookies, cookieFile, settings.log);
     webkit_web_context_set_sandbox_enabled(context, FALSE);
     if (!settings.extensionFolder.empty()) {
         webkit_web_context_set_web_extensions_directory(context, settings.extensionFolder.c_str());

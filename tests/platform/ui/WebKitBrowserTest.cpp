@@ -2,6 +2,7 @@
 // only once the layer shows it, whatever its parent does meanwhile; what its web process says
 // reaches the page's own thread; a page that closes itself leaves the program running.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -423,6 +424,135 @@ TEST_F(WebKitBrowserTest, APagesSiteStorageStaysWithinFiftyMegabytes) {
             test::PumpUntil([] { return SiteStorageBytes() <= 50 * kMegabyte; }, std::chrono::seconds(10)))
             << SiteStorageBytes() << " bytes kept";
     }
+}
+
+// The names of the cookies the page's last request to `path` carried, in the order sent.
+std::vector<std::string> CookieNamesSent(const velmora::test::LoopbackServer& server,
+                                         const std::string& path) {
+    std::string header;
+    for (const velmora::test::RecordedRequest& request : server.Requests()) {
+        if (request.path == path) {
+            header = request.Header("Cookie");
+        }
+    }
+    std::vector<std::string> names;
+    for (size_t at = 0; at < header.size();) {
+        const size_t end = std::min(header.find("; ", at), header.size());
+        names.push_back(header.substr(at, header.find('=', at) - at));
+        at = end + 2;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The names "<prefix>000" to "<prefix><last>".
+std::vector<std::string> Names(const std::string& prefix, int first, int last) {
+    std::vector<std::string> names;
+    for (int i = first; i <= last; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", i);
+        names.push_back(prefix + number);
+    }
+    return names;
+}
+
+// Loads the page `path` into the served page again and again, each time its last load has
+// reached the server, until a load carries at most `count` cookies or twenty seconds have passed;
+// the names it carried last.
+std::vector<std::string> WaitForCookiesSent(HWND page, const velmora::test::LoopbackServer& server,
+                                            const std::string& path, size_t count) {
+    std::vector<std::string> names;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+        const size_t before = server.Requests().size();
+        EXPECT_TRUE(LoadPage(page, server.Url(path + "?" + std::to_string(round))));
+        if (!test::PumpUntil([&] { return server.Requests().size() > before; }, std::chrono::seconds(20))) {
+            break;
+        }
+        names = CookieNamesSent(server, path);
+        if (names.size() <= count) {
+            break;
+        }
+        test::PumpUntil([] { return false; }, std::chrono::seconds(1));
+    }
+    return names;
+}
+
+TEST_F(WebKitBrowserTest, APageKeepsAtMost180CookiesTheOldestGoFirst) {
+    // 100 cookies, then a little later 300 more: the first 100 and the oldest 120 of the rest go.
+    velmora::test::WriteSandboxFile("site/report.html", "<!DOCTYPE html><html><body>report</body></html>");
+    velmora::test::WriteSandboxFile(
+        "site/many.html",
+        "<!DOCTYPE html><html><body><script>"
+        "const set = (prefix, count) => { for (let i = 0; i < count; i++)"
+        "  document.cookie = prefix + String(i).padStart(3, '0') + '=v; max-age=86400; path=/'; };"
+        "set('old', 100); setTimeout(() => set('new', 300), 1500);"
+        "</script></body></html>");
+    ShowServed(Rect{100, 100, 500, 400}, Rect{10, 10, 210, 110}, "/many.html");
+    // The page has set them all.
+    const auto store = velmora::test::SandboxDir() / "cache" / "cookies.sqlite";
+    ASSERT_TRUE(test::PumpUntilBrowser(
+        [&] { return velmora::test::ReadWholeFile(store).find("new299") != std::string::npos; }));
+    EXPECT_EQ(WaitForCookiesSent(served, *server, "/report.html", 180), Names("new", 120, 299));
+
+    EXPECT_EQ(LoggedWith("cookies beyond 180 a host"), 1u);
+}
+
+TEST_F(WebKitBrowserTest, TheStoreAnEarlierRunLeftOverfullIsTrimmedAtTheStart) {
+    // 3,500 cookies of 20 other hosts, then 400 of the page's own: 3,900 in a store of 4 MB.
+    const auto store = velmora::test::SandboxDir() / "cache" / "cookies.sqlite";
+    std::filesystem::create_directories(store.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE moz_cookies (id INTEGER PRIMARY KEY, name TEXT, value TEXT, host TEXT, "
+                     "path TEXT, expiry INTEGER, lastAccessed INTEGER, isSecure INTEGER, isHttpOnly INTEGER, "
+                     "sameSite INTEGER); BEGIN",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "INSERT INTO moz_cookies VALUES(NULL, ?1, zeroblob(1000), ?2, '/', "
+                                 "strftime('%s', 'now') + 86400, NULL, 0, 0, 0)",
+                                 -1, &insert, nullptr),
+              SQLITE_OK);
+    const auto add = [&](const std::string& name, const std::string& host) {
+        sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, host.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    };
+    for (int i = 0; i < 3500; ++i) {
+        add("other" + std::to_string(i), "h" + std::to_string(i % 20) + ".example");
+    }
+    for (const std::string& name : Names("own", 0, 399)) {
+        add(name, "127.0.0.1");
+    }
+    sqlite3_finalize(insert);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const uintmax_t overfull = std::filesystem::file_size(store);
+
+    velmora::test::WriteSandboxFile("site/report.html", "<!DOCTYPE html><html><body>report</body></html>");
+    ShowServed(Rect{100, 100, 500, 400}, Rect{10, 10, 210, 110}, "/report.html");
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return !CookieNamesSent(*server, "/report.html").empty(); }));
+    EXPECT_EQ(CookieNamesSent(*server, "/report.html"), Names("own", 220, 399));
+
+    // The page's newest 180, and of the others the newest, 3,000 in all; the file shrank with them.
+    ASSERT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT count(*), min(CAST(substr(name, 6) AS INTEGER)) FROM moz_cookies "
+                                 "WHERE host != '127.0.0.1'",
+                                 -1, &count, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 2820);
+    EXPECT_EQ(sqlite3_column_int(count, 1), 680);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    EXPECT_LT(std::filesystem::file_size(store), overfull * 4 / 5);
 }
 
 TEST_F(WebKitBrowserTest, CookiesAreKeptInTheCacheFolder) {
