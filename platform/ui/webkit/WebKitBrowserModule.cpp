@@ -38,7 +38,7 @@ double SiteStorageRatio(const std::string& folder) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) plat::BrowserBackend* VelmoraNewWebKitBackend(
-    const plat::BrowserSettings& settings) {
+    const plat::BrowserSettings& settings, const plat::webkit::SandboxCheck& sandbox) {
     static_assert(std::is_same_v<decltype(&VelmoraNewWebKitBackend), plat::webkit::NewBackendFunction>);
     // One site may fill the whole cap (a write beyond it fails); beyond it in all, WebKit drops the
     // sites used least recently.
@@ -60,9 +60,17 @@ extern "C" __attribute__((visibility("default"))) plat::BrowserBackend* VelmoraN
     webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     new plat::webkit::CookieKeeper(cookies, cookieFile, settings.log);
-    webkit_web_context_set_sandbox_enabled(context, FALSE);
+    // The pages come over plain HTTP: their web processes run in WebKit's sandbox where it can start,
+    // with the extensions folder (the launcher folder's bridge module) readable inside it.
+    webkit_web_context_set_sandbox_enabled(context, sandbox.usable ? TRUE : FALSE);
+    if (!sandbox.usable && settings.log) {
+        settings.log("the pages' web processes run without a sandbox: " + sandbox.reason);
+    }
     if (!settings.extensionFolder.empty()) {
         webkit_web_context_set_web_extensions_directory(context, settings.extensionFolder.c_str());
+        if (sandbox.usable) {
+            webkit_web_context_add_path_to_sandbox(context, settings.extensionFolder.c_str(), TRUE);
+        }
     }
     WebKitSettings* webSettings = webkit_settings_new();
     webkit_settings_set_user_agent(webSettings, settings.userAgent.c_str());

@@ -169,6 +169,22 @@ TEST_F(WebKitBrowserTest, APageShowsAtItsRectangleOnlyWhenTheLayerShowsIt) {
     ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 310, 100 + 70}) == kRed; }));
 }
 
+TEST_F(WebKitBrowserTest, ThePagesRunInWebProcessesOfTheSandbox) {
+    TopWindow top(Rect{100, 100, 900, 700}, test::PaintRedProc);
+    HWND page = Open(top.hwnd, Rect{50, 60, 250, 210}, pageUrl);
+    ShowWindow(page, SW_SHOW);
+    // The extension, read from its folder inside the sandbox, speaks; the page shows.
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Saw(Kind::Message); }));
+    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+    const std::vector<std::string> namespaces = test::WebProcessNamespaces();
+    ASSERT_FALSE(namespaces.empty());
+    const std::string own = test::NetworkNamespaceOf("self");
+    for (const std::string& web : namespaces) {
+        EXPECT_NE(web, own) << "a web process shares the launcher's network";
+    }
+    EXPECT_EQ(LoggedWith("without a sandbox"), 0u);
+}
+
 TEST_F(WebKitBrowserTest, APageOpenedBeforeItsParentIsShownWaitsForTheShow) {
     WindowSpec spec;
     spec.className = "NeverShownYet";
