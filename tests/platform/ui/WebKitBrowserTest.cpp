@@ -116,6 +116,19 @@ protected:
         return found;
     }
 
+    // Serves a page that is one green button whose click runs `onclick`, shows it in a red window
+    // and waits until it shows; the button lies under the screen point (200, 200).
+    bool ShowButtonPage(const std::string& name, const std::string& onclick) {
+        velmora::test::WriteSandboxFile(
+            "site/" + name,
+            "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
+            "<button style=\"width:100%;height:150px;background:#00ff00;border:0\" "
+            "onclick=\"" +
+                onclick + "\"></button></body></html>");
+        ShowServed(Rect{100, 100, 900, 700}, Rect{50, 60, 250, 210}, "/" + name);
+        return test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; });
+    }
+
     std::string pageUrl;
     HWND served = nullptr;
     std::vector<PageEvent> events;
@@ -224,14 +237,7 @@ TEST_F(WebKitBrowserTest, APopUpReportsAsThePagesPopUpAndItsCloseLeavesThePage) 
         "<!DOCTYPE html><html><body style=\"background:#0000ff\"><script>"
         "window.addEventListener('load', () => setTimeout(() => window.close(), 0));"
         "</script></body></html>");
-    velmora::test::WriteSandboxFile(
-        "site/opener.html",
-        "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
-        "<button style=\"width:100%;height:150px;background:#00ff00;border:0\" "
-        "onclick=\"window.open('popup.html', '_blank', 'width=300,height=200')\"></button>"
-        "</body></html>");
-    ShowServed(Rect{100, 100, 900, 700}, Rect{50, 60, 250, 210}, "/opener.html");
-    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+    ASSERT_TRUE(ShowButtonPage("opener.html", "window.open('popup.html', '_blank', 'width=300,height=200')"));
 
     // A click is a user's gesture: the page may open its pop-up.
     ASSERT_EQ(std::system("xdotool mousemove --sync 200 200 click 1"), 0);
@@ -255,17 +261,12 @@ size_t WindowsOnScreen() {
 TEST_F(WebKitBrowserTest, ARefusedPopUpMakesNoWindow) {
     velmora::test::WriteSandboxFile("site/shown.html", "<!DOCTYPE html><html><body>pop-up</body></html>");
     // Each click opens the pop-ups of one address, many times over; the last click a web page.
-    velmora::test::WriteSandboxFile(
-        "site/refused.html",
-        "<!DOCTYPE html><html><body style=\"margin:0\">"
-        "<button style=\"width:100%;height:150px;background:#00ff00;border:0\" onclick=\""
-        "const next = ['file:///etc/hostname', 'data:text/html,<b>x</b>', 'javascript:1', 'about:blank',"
-        "              'ftp://127.0.0.1/x', 'shown.html'][window.clicks = (window.clicks || 0) + 1, "
-        "window.clicks - 1];"
-        "for (let i = 0; i < 200; i++) window.open(next, '_blank', 'width=200,height=100')"
-        "\"></button></body></html>");
-    ShowServed(Rect{100, 100, 900, 700}, Rect{50, 60, 250, 210}, "/refused.html");
-    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+    ASSERT_TRUE(
+        ShowButtonPage("refused.html",
+                       "const next = ['file:///etc/hostname', 'data:text/html,<b>x</b>', 'javascript:1',"
+                       "  'about:blank', 'ftp://127.0.0.1/x', 'shown.html']"
+                       "  [window.clicks = (window.clicks || 0) + 1, window.clicks - 1];"
+                       "for (let i = 0; i < 200; i++) window.open(next, '_blank', 'width=200,height=100')"));
     const size_t before = WindowsOnScreen();
     ASSERT_EQ(std::system("xdotool mousemove --sync 200 200"), 0);
     for (int click = 0; click < 5; ++click) {
@@ -333,14 +334,9 @@ TEST_F(WebKitBrowserTest, AFloodOfRefusedDownloadsIsLoggedOnce) {
 
 TEST_F(WebKitBrowserTest, APageHasAtMostOnePopUpAtATime) {
     velmora::test::WriteSandboxFile("site/one.html", "<!DOCTYPE html><html><body>pop-up</body></html>");
-    velmora::test::WriteSandboxFile(
-        "site/many.html",
-        "<!DOCTYPE html><html><body style=\"margin:0\">"
-        "<button style=\"width:100%;height:150px;background:#00ff00;border:0\" onclick=\""
-        "for (let i = 0; i < 50; i++) window.open('one.html?' + i, '_blank', 'width=200,height=100')"
-        "\"></button></body></html>");
-    ShowServed(Rect{100, 100, 900, 700}, Rect{50, 60, 250, 210}, "/many.html");
-    ASSERT_TRUE(test::PumpUntilBrowser([&] { return Pixel(Point{100 + 60, 100 + 70}) == kGreen; }));
+    ASSERT_TRUE(ShowButtonPage(
+        "many.html",
+        "for (let i = 0; i < 50; i++) window.open('one.html?' + i, '_blank', 'width=200,height=100')"));
 
     ASSERT_EQ(std::system("xdotool mousemove --sync 200 200 click 1"), 0);
     ASSERT_TRUE(test::PumpUntilBrowser([&] { return SawPopup(Kind::LoadEnd); }));
