@@ -1,12 +1,13 @@
 #include "launcher/app/CWQLauncherApp.h"
 
+#include <cstdio>
+
 #include "engine/core/Log.h"
 #include "launcher/app/CommandLineScan.h"
-#include "launcher/app/LauncherFolderLock.h"
 #include "launcher/app/RelaunchLine.h"
-#include "platform/base/Clock.h"
+#include "launcher/app/StartFailure.h"
 #include "platform/base/Files.h"
-#include "platform/base/Process.h"
+#include "platform/base/LastError.h"
 #include "platform/base/Text.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr const char* kLauncherVersion = "1.0.0";
 constexpr const char* kShippedProgramName = "Launcher.exe";
 // A program file of another name waits this long before it runs the window itself.
 constexpr uint32_t kOtherNameDelayMilliseconds = 100;
-// The process's exit status when the starter could not make its working copy.
+// The process's exit status when the starter could not make its working copy or lock the folder.
 constexpr int kStartFailedStatus = 1;
 
 }  // namespace
@@ -35,32 +36,49 @@ void CWQLauncherApp::ScanCommandLine() {
 }
 
 bool CWQLauncherApp::InitInstance() {
+    if (!TakeFolderLock()) {
+        return false;
+    }
     ScanCommandLine();
     WriteLog("-----------------------KoLauncher start! version: %s, runbin: %d ---------------------",
              kLauncherVersion, m_runbin ? 1 : 0);
     if (!m_runbin) {
-        if (IsLauncherFolderLocked()) {
-            // Its log and its working copy belong to the window that runs from this folder.
-            WriteLog("A launcher already runs from this folder; this start ends");
-            return false;
-        }
         RotateLaunchLog();
         if (plat::EqualsIgnoreCaseAscii(m_environment.moduleFileName(), kShippedProgramName)) {
             std::string why;
-            if (!MakeWorkingCopy(m_environment.sleep, &why)) {
+            const WorkingCopyResult copy = MakeWorkingCopy(m_environment.sleep, &why);
+            if (copy != WorkingCopyResult::kMade) {
                 WriteLog("Launch.bin could not be replaced (%s); the launcher does not start", why.c_str());
+                if (copy == WorkingCopyResult::kNotWritable) {
+                    m_environment.showStartFailure(FolderNotWritableText(plat::GetCurrentFolder()));
+                }
                 m_exitStatus = kStartFailedStatus;
                 return false;
             }
-            m_environment.startProcess(BuildRelaunchLine(m_argumentText, m_repaire));
+            // The copy's window holds the lock from here on, with no moment in which it is free.
+            m_environment.startProcess(BuildRelaunchLine(m_argumentText, m_repaire), *m_folderLock);
             return false;
         }
         m_environment.sleep(kOtherNameDelayMilliseconds);
     }
-    if (!HoldLauncherFolderLock(m_environment.sleep)) {
-        WriteLog("A launcher window already runs from this folder; this one ends");
-        return false;
-    }
     m_environment.runWindow(*this);
+    return false;
+}
+
+bool CWQLauncherApp::TakeFolderLock() {
+    const std::string folder = plat::GetCurrentFolder();
+    switch (plat::TakeFolderLock(folder, &m_folderLock)) {
+        case plat::FolderLockResult::kTaken:
+            return true;
+        case plat::FolderLockResult::kHeldElsewhere:
+            // The log, the working copy and the window belong to the launcher that runs there.
+            std::fprintf(stderr, "A launcher already runs from %s; this start ends\n", folder.c_str());
+            return false;
+        case plat::FolderLockResult::kCannotOpen:
+            break;
+    }
+    std::fprintf(stderr, "The launcher folder %s cannot be locked (error %u); the launcher does not start\n",
+                 folder.c_str(), plat::GetLastError());
+    m_exitStatus = kStartFailedStatus;
     return false;
 }

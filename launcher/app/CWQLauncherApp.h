@@ -4,14 +4,21 @@
 // log, copies itself to "Launch.bin", starts that copy with "-runbin" and ends; the window process
 // (any other case) runs the main window modally and ends when it closes.
 //
+// One launcher per launcher folder: before anything else, every start takes the lock of the
+// current folder (plat::FolderLock), the starter hands it to the copy it starts, and the window
+// process holds it for its life. A start that finds it held touches nothing (no log line, no
+// rotation, no copy), says so on standard error and ends.
+//
 // Main thread only. The process-wide instance `theApp` is made before main runs; what the start-up
-// does to the outside (waits, starting a process, the window) goes through `Environment`, which
-// tests replace.
+// does to the outside (waits, starting a process, the window, the failure box) goes through
+// `Environment`, which tests replace.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "launcher/app/WorkingCopy.h"
+#include "platform/base/FolderLock.h"
 
 class CWQLauncherApp;
 
@@ -20,8 +27,12 @@ struct LauncherEnvironment {
     std::function<std::string()> argumentText;    // the command line after the program name
     std::function<std::string()> moduleFileName;  // the file-name part of the program's own path
     SleepFunction sleep;
-    // Starts the command line without waiting; the result is not looked at.
-    std::function<void(const std::wstring& commandLine)> startProcess;
+    // Starts the command line without waiting, handing it the launcher folder's lock; the result
+    // is not looked at.
+    std::function<void(const std::wstring& commandLine, const plat::FolderLock& lock)> startProcess;
+    // Shows the launcher's box with the text and returns when the user has closed it (nothing
+    // without a display).
+    std::function<void(const std::wstring& text)> showStartFailure;
     // The window process's work: the browser runtime and the main window, run modally.
     std::function<void(CWQLauncherApp& app)> runWindow;
 };
@@ -33,11 +44,12 @@ class CWQLauncherApp {
 public:
     CWQLauncherApp();
 
-    // Always false: the process ends when it returns. A start that finds a window running from
-    // the launcher folder ends at once, before it touches the log or the working copy.
+    // Always false: the process ends when it returns. A start that finds a launcher running from
+    // the current folder ends at once, before it touches the log or the working copy; a starter
+    // that cannot make its working copy tells the user that the folder cannot be written.
     bool InitInstance();
     // The process's exit status once InitInstance has returned: non-zero when the starter could
-    // not make its working copy.
+    // not make its working copy or the folder could not be locked.
     int ExitStatus() const { return m_exitStatus; }
     // Fills the argument text and the two flags and writes the first start-up log line.
     void ScanCommandLine();
@@ -45,15 +57,23 @@ public:
     const std::wstring& ArgumentText() const { return m_argumentText; }
     bool Runbin() const { return m_runbin; }
     bool Repaire() const { return m_repaire; }
+    // The launcher folder's lock while this start holds it (the window process: for its life).
+    const plat::FolderLock* HeldFolderLock() const { return m_folderLock.get(); }
 
     LauncherEnvironment& Environment() { return m_environment; }
 
 private:
+    // Takes (or adopts) the lock of the current folder; false, with the line on standard error,
+    // when this start must end.
+    bool TakeFolderLock();
+
     std::wstring m_argumentText;
     bool m_runbin = false;
     bool m_repaire = false;
     int m_exitStatus = 0;
     LauncherEnvironment m_environment;
+    // Held from the start to the end of this object (the process, in the program).
+    std::unique_ptr<plat::FolderLock> m_folderLock;
 };
 
 extern CWQLauncherApp theApp;

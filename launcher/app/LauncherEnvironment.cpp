@@ -5,6 +5,7 @@
 
 #include "Procedure/ProcedureManager.h"
 #include "launcher/app/CWQLauncherApp.h"
+#include "launcher/controls/WQMsgBox.h"
 #include "launcher/pages/CWQWebClient.h"
 #include "launcher/pages/InitCef.h"
 #include "launcher/window/CWQLauncherDlg.h"
@@ -37,9 +38,10 @@ public:
     bool IsBusy() const override { return theProcedureManager.IsBusy(); }
 };
 
-bool StartDetached(const std::string& commandLine, const std::string& workingFolder, uint32_t* error) {
+bool StartDetached(const std::string& commandLine, const std::string& workingFolder, uint32_t* error,
+                   const plat::FolderLock* handOver = nullptr) {
     // The child outlives the launcher, which ends right after it.
-    if (plat::StartDetachedProcess(commandLine, workingFolder)) {
+    if (plat::StartDetachedProcess(commandLine, workingFolder, handOver)) {
         return true;
     }
     if (error != nullptr) {
@@ -63,7 +65,13 @@ LauncherServices RealServices(const CWQLauncherApp& app, const std::string& comm
         SendBiEvent(std::move(name), std::move(parameter));
     };
     services.openUrl = [](const std::string& url) { return plat::OpenUrl(url); };
-    services.startProcess = StartDetached;
+    services.startProcess = [](const std::string& commandLine, const std::string& folder, uint32_t* error) {
+        return StartDetached(commandLine, folder, error);
+    };
+    services.restartLauncher = [lock = app.HeldFolderLock()](const std::string& commandLine,
+                                                             uint32_t* error) {
+        return StartDetached(commandLine, "", error, lock);
+    };
     services.openPage = OpenPage;
     if (std::getenv(kPressStartVariable) != nullptr) {
         // Unattended runs (the end-to-end tests) press the start button as soon as it is enabled.
@@ -106,8 +114,14 @@ LauncherEnvironment DefaultLauncherEnvironment() {
     environment.argumentText = [] { return plat::GetArgumentText(); };
     environment.moduleFileName = [] { return plat::FileNameOf(plat::GetModulePath()); };
     environment.sleep = [](uint32_t milliseconds) { plat::Sleep(milliseconds); };
-    environment.startProcess = [](const std::wstring& commandLine) {
-        StartDetached(plat::WideToUtf8(commandLine), "", nullptr);
+    environment.startProcess = [](const std::wstring& commandLine, const plat::FolderLock& lock) {
+        StartDetached(plat::WideToUtf8(commandLine), "", nullptr, &lock);
+    };
+    environment.showStartFailure = [](const std::wstring& text) {
+        // The starter shows no window of its own: the display host starts for the box alone.
+        if (plat::StartDisplayHost()) {
+            ShowMsgBox(text, L"Attention", nullptr);
+        }
     };
     environment.runWindow = RunWindow;
     return environment;

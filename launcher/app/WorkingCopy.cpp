@@ -33,7 +33,7 @@ bool RetryCopyStep(const std::function<bool()>& step, const SleepFunction& sleep
     return false;
 }
 
-bool MakeWorkingCopy(const SleepFunction& sleep, std::string* why) {
+WorkingCopyResult MakeWorkingCopy(const SleepFunction& sleep, std::string* why) {
     if (plat::PathExists(kWorkingCopy)) {
         const bool deleted = RetryCopyStep(
             [] {
@@ -43,12 +43,13 @@ bool MakeWorkingCopy(const SleepFunction& sleep, std::string* why) {
             sleep);
         if (!deleted) {
             *why = "the old Launch.bin cannot be deleted, error " + std::to_string(plat::GetLastError());
-            return false;
+            return WorkingCopyResult::kNotWritable;
         }
     }
     if (!RetryCopyStep([] { return plat::CopyFile(kShippedProgram, kWorkingCopy, false); }, sleep)) {
         *why = "Launcher.exe cannot be copied to Launch.bin, error " + std::to_string(plat::GetLastError());
-        return false;
+        return plat::PathExists(kShippedProgram) ? WorkingCopyResult::kNotWritable
+                                                 : WorkingCopyResult::kNoShippedProgram;
     }
-    return true;
+    return WorkingCopyResult::kMade;
 }

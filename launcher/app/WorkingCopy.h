@@ -17,6 +17,11 @@ void RotateLaunchLog();
 // Runs `step` until it succeeds, at most 1 + kCopyRetries times with a wait before each retry;
 // after the last failure it waits once more and returns false.
 bool RetryCopyStep(const std::function<bool()>& step, const SleepFunction& sleep);
+enum class WorkingCopyResult {
+    kMade,
+    kNotWritable,       // the old copy cannot be deleted or the new one cannot be written
+    kNoShippedProgram,  // there is no "Launcher.exe" to copy (not the launcher folder)
+};
 // Deletes an existing "Launch.bin" (attributes cleared first) and copies "Launcher.exe" to it.
-// False, with the failed step and its error in *why, when either step failed every time.
-bool MakeWorkingCopy(const SleepFunction& sleep, std::string* why);
+// On failure (a step that failed every time) *why names the step and its error.
+WorkingCopyResult MakeWorkingCopy(const SleepFunction& sleep, std::string* why);

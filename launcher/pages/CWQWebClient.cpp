@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "platform/base/Clock.h"
+#include "platform/base/LogBurst.h"
 #include "platform/base/Text.h"
 
 namespace {
@@ -17,7 +19,8 @@ char* NewText(const std::string& text) {
 
 // Page messages posted to the main window and not yet handled there, of every page.
 std::atomic<int> g_waitingMessages{0};
-std::atomic<bool> g_overflowLogged{false};
+// The pages' thread only.
+plat::LogBurst g_dropped;
 
 }  // namespace
 
@@ -25,9 +28,6 @@ void PageMessageHandled() {
     // Never below zero: a message the client did not count (posted by someone else) frees nothing.
     int waiting = g_waitingMessages.load();
     while (waiting > 0 && !g_waitingMessages.compare_exchange_weak(waiting, waiting - 1)) {
-    }
-    if (waiting <= 1) {
-        g_overflowLogged = false;
     }
 }
 
@@ -105,7 +105,7 @@ bool CWQWebClient::OnProcessMessageReceived(const std::string& name,
     }
     if (g_waitingMessages.fetch_add(1) >= kMaxWaitingPageMessages) {
         g_waitingMessages.fetch_sub(1);
-        if (!g_overflowLogged.exchange(true)) {
+        if (g_dropped.First(plat::GetTickCount())) {
             WriteLog("FILE=%s,LINE=%d ,page messages dropped: %d wait for the window already", __FILE__,
                      __LINE__, kMaxWaitingPageMessages);
         }

@@ -178,7 +178,7 @@ void CWQLauncherDlg::RestartLauncher() {
         line += L" " + m_services.argumentText;
     }
     uint32_t error = 0;
-    if (!m_services.startProcess(WideToUtf8(line), "", &error)) {
+    if (!m_services.restartLauncher(WideToUtf8(line), &error)) {
         WriteLog("FILE=%s,LINE=%d ,restart failed, errorcode =%u, cmdline =%s", __FILE__, __LINE__, error,
                  WideToUtf8(line).c_str());
         SetStatus(kRestartFailed);

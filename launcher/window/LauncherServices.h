@@ -36,6 +36,9 @@ struct LauncherServices {
     // false with the platform's error number in *error.
     std::function<bool(const std::string& commandLine, const std::string& workingFolder, uint32_t* error)>
         startProcess;
+    // Starts the launcher again after a self patch (the current folder), handing it this window's
+    // hold on the launcher folder; false with the platform's error number in *error.
+    std::function<bool(const std::string& commandLine, uint32_t* error)> restartLauncher;
     // Opens an embedded page at the rectangle (the window's pixels).
     std::function<void(const plat::Rect& place, const std::wstring& url, plat::HWND parent)> openPage;
     // Called when the run has become ready for the game's start (may be empty).

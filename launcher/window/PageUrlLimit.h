@@ -1,20 +1,25 @@
 #pragma once
-// How often a page may send the user to a web address: at most one address a second. The calls
-// in between are dropped, with one log line for each burst of them. Window thread only.
+// Which addresses a page may send the user to (its gotoUrl): only an absolute http or https
+// address, and at most one a second and ten a minute. Refused and dropped calls are logged once
+// per burst. Window thread only.
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <string>
+
+#include "platform/base/LogBurst.h"
 
 class PageUrlLimit {
 public:
     // `clock` gives milliseconds of a steady clock (the platform's tick count by default).
     explicit PageUrlLimit(std::function<uint32_t()> clock = {});
 
-    // True when an address may be opened now; false drops it.
-    bool Allow();
+    // True when `url` may be opened now; false refuses or drops it.
+    bool Allow(const std::string& url);
 
 private:
     std::function<uint32_t()> clock_;
-    bool openedOnce_ = false;
-    uint32_t lastOpen_ = 0;
-    bool burstLogged_ = false;
+    std::deque<uint32_t> opens_;  // the times of the opens of the last minute, oldest first
+    bool dropLogged_ = false;     // this burst of dropped calls has its line (until the next open)
+    plat::LogBurst refusals_;
 };

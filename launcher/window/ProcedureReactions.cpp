@@ -20,21 +20,6 @@ const wchar_t* RepairFailureWord(UINT offset) {
     return offset < 8 ? kWords[offset] : L"";
 }
 
-// An absolute http or https address with a host and no blanks or line breaks.
-bool IsWebAddress(const std::string& url) {
-    const std::string lower = plat::ToLowerAscii(url.substr(0, 8));
-    size_t host = 0;
-    if (lower.rfind("http://", 0) == 0) {
-        host = 7;
-    } else if (lower.rfind("https://", 0) == 0) {
-        host = 8;
-    } else {
-        return false;
-    }
-    return host < url.size() && std::string("/?#@:").find(url[host]) == std::string::npos &&
-           url.find_first_of(" \t\r\n") == std::string::npos;
-}
-
 // An event named by the mode; nullptr where the mode sends none.
 struct ModeEvents {
     const wchar_t* selfPatch;
@@ -361,15 +346,10 @@ void CWQLauncherDlg::OnPageMessage(WPARAM name, LPARAM argument) {
     const char* argumentText = reinterpret_cast<const char*>(argument);
     if (nameText != nullptr && std::string(nameText) == "gotoUrl") {
         const std::string url = argumentText != nullptr ? argumentText : "";
-        // A page may only send the user to a web address, never start a program or open a file.
-        if (IsWebAddress(url)) {
-            if (m_services.pageUrlLimit->Allow() && !m_services.openUrl(url)) {
-                // No process could be made: the launcher goes on without the page's address.
-                WriteLog("FILE=%s,LINE=%d ,gotoUrl failed, errorcode =%u", __FILE__, __LINE__,
-                         plat::GetLastError());
-            }
-        } else {
-            WriteLog("FILE=%s,LINE=%d ,gotoUrl refused: not a web address", __FILE__, __LINE__);
+        if (m_services.pageUrlLimit->Allow(url) && !m_services.openUrl(url)) {
+            // No process could be made: the launcher goes on without the page's address.
+            WriteLog("FILE=%s,LINE=%d ,gotoUrl failed, errorcode =%u", __FILE__, __LINE__,
+                     plat::GetLastError());
         }
     }
     delete[] nameText;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/base/FolderLock.h"
 #include "platform/base/Process.h"
 #include "platform/base/internal/CommandLineCarrier.h"
 
@@ -165,6 +166,7 @@ void InitProcess(int argc, char** argv) {
     }
     unsetenv(kCommandLineVariable);
     g_commandLineKnown = true;
+    detail::KeepHandedFolderLock();
 }
 
 const std::string& GetCommandLine() {

@@ -19,6 +19,8 @@
 
 namespace plat {
 
+class FolderLock;
+
 // Must be called at the start of main of every program (records argv and the carried text).
 void InitProcess(int argc, char** argv);
 // The whole command line of this process, program path included (GetCommandLine).
@@ -55,8 +57,10 @@ std::unique_ptr<Process> CreateProcess(const std::string& commandLine, const std
 
 // Starts `commandLine` in `workingFolder` (empty: the current one) in a session of its own, so it
 // outlives this process and its terminal; nobody waits for it (the layer reaps it while this
-// process runs). False and the last error when it could not be started.
-bool StartDetachedProcess(const std::string& commandLine, const std::string& workingFolder);
+// process runs). With `handOver`, the child inherits that folder lock and holds it with this
+// process (FolderLock.h). False and the last error when it could not be started.
+bool StartDetachedProcess(const std::string& commandLine, const std::string& workingFolder,
+                          const FolderLock* handOver = nullptr);
 
 // Runs a program hidden (standard input empty), collecting all it writes to standard output and
 // error until it exits or the time-out passes; then it is killed, *exitCode is 1460 and the last

@@ -16,8 +16,10 @@
 #include <thread>
 
 #include "platform/base/Files.h"
+#include "platform/base/FolderLock.h"
 #include "platform/base/LastError.h"
 #include "platform/base/internal/CommandLineCarrier.h"
+#include "platform/base/internal/HandedFolderLock.h"
 #include "platform/base/internal/ProcessState.h"
 
 extern char** environ;
@@ -58,14 +60,18 @@ std::string FindProgram(const std::string& name) {
     return std::string();
 }
 
-std::vector<std::string> ChildEnvironment(const std::string& commandLine) {
+std::vector<std::string> ChildEnvironment(const std::string& commandLine, bool handedLock) {
     std::vector<std::string> variables;
     const std::string prefix = std::string(kCommandLineVariable) + "=";
+    const std::string lockPrefix = std::string(kHandedFolderLockVariable) + "=";
     for (char** entry = environ; entry && *entry; ++entry) {
-        if (std::string(*entry).rfind(prefix, 0) != 0)
-            variables.emplace_back(*entry);
+        const std::string variable(*entry);
+        if (variable.rfind(prefix, 0) != 0 && variable.rfind(lockPrefix, 0) != 0)
+            variables.push_back(variable);
     }
     variables.push_back(prefix + commandLine);
+    if (handedLock)
+        variables.push_back(lockPrefix + std::to_string(kHandedFolderLockDescriptor));
     return variables;
 }
 
@@ -159,7 +165,13 @@ std::unique_ptr<Process> detail::Spawn(const std::string& commandLine, const std
         posix_spawn_file_actions_adddup2(&actions, streams.output, 1);
     if (streams.error >= 0)
         posix_spawn_file_actions_adddup2(&actions, streams.error, 2);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // A handed lock takes its fixed number (dup2 onto itself clears close-on-exec as well).
+    int firstClosed = 3;
+    if (streams.handedLock >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, streams.handedLock, kHandedFolderLockDescriptor);
+        firstClosed = kHandedFolderLockDescriptor + 1;
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, firstClosed);
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawnattr_t attributes;
@@ -173,7 +185,7 @@ std::unique_ptr<Process> detail::Spawn(const std::string& commandLine, const std
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
                                               (streams.newSession ? POSIX_SPAWN_SETSID : 0));
 
-    std::vector<std::string> environment = ChildEnvironment(commandLine);
+    std::vector<std::string> environment = ChildEnvironment(commandLine, streams.handedLock >= 0);
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
     pid_t pid = 0;
@@ -231,9 +243,12 @@ std::unique_ptr<Process> CreateProcess(const std::string& commandLine, const std
     return detail::Spawn(commandLine, workingFolder, detail::ChildStreams{});
 }
 
-bool StartDetachedProcess(const std::string& commandLine, const std::string& workingFolder) {
+bool StartDetachedProcess(const std::string& commandLine, const std::string& workingFolder,
+                          const FolderLock* handOver) {
     detail::ChildStreams streams;
     streams.newSession = true;
+    if (handOver != nullptr)
+        streams.handedLock = detail::FolderLockHandle(*handOver);
     return detail::Spawn(commandLine, workingFolder, streams) != nullptr;
 }
 

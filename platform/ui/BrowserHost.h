@@ -59,13 +59,16 @@ struct BrowserSettings {
     // Called once, on the browser's thread, when the module does not load after all
     // (with the loader's reason); the pages then stay empty windows.
     std::function<void(const std::string& reason)> failed;
-    // Called on the browser's thread for what the browser refused a page: a download, a response
-    // it cannot show, a second pop-up (may be empty).
+    // Called on the browser's thread, once per burst of each kind, for what the browser refused a
+    // page (a download, a response it cannot show, a pop-up, cookies and site storage beyond their
+    // limits) and when the web processes run without a sandbox (may be empty).
     std::function<void(const std::string& line)> log;
 };
 // Starts the display host when it is not running and installs the browser backend at once; the
-// module loads and makes the process's one web context with the settings (no sandbox) meanwhile,
-// and pages opened before it is ready get their views when it is. Accelerated compositing and the
+// module loads and makes the process's one web context with the settings meanwhile (cookies at
+// most 180 a host and 3,000 in all, site storage at most 50 MB, the web-process sandbox on where
+// the system can start it), and pages opened before it is ready get their views when it is.
+// Accelerated compositing and the
 // DMA-BUF renderer are switched off unless the environment already chooses
 // (WEBKIT_DISABLE_COMPOSITING_MODE, WEBKIT_DISABLE_DMABUF_RENDERER), so pages draw on any X server;
 // call it before other threads read the environment. Once per process: later calls change nothing

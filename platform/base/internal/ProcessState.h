@@ -26,6 +26,7 @@ struct ChildStreams {
     int output = -1;
     int error = -1;
     bool newSession = false;  // the child leads a session of its own (a detached start)
+    int handedLock = -1;      // a folder lock's descriptor the child inherits (FolderLock.h)
 };
 
 // Resolves the program of `commandLine`, starts it in `workingFolder` with the exact text carried

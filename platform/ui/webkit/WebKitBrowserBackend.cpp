@@ -32,6 +32,24 @@ void Report(gpointer view, PageEvent event) {
     PostPageEvent(binding->page, std::move(event));
 }
 
+// An absolute http or https address with a host: what a pop-up may show.
+bool IsWebPageAddress(const std::string& address) {
+    GUri* uri = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (uri == nullptr) {
+        return false;
+    }
+    const char* scheme = g_uri_get_scheme(uri);
+    const char* host = g_uri_get_host(uri);
+    const bool web = (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0) &&
+                     host != nullptr && *host != '\0';
+    g_uri_unref(uri);
+    return web;
+}
+
+uint32_t NowMilliseconds() {
+    return static_cast<uint32_t>(g_get_monotonic_time() / 1000);
+}
+
 int MainResourceStatus(WebKitWebView* view) {
     WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
     WebKitURIResponse* response = resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
@@ -50,15 +68,16 @@ WebKitBrowserBackend::WebKitBrowserBackend(WebKitWebContext* context, WebKitSett
                      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
                          WebKitURIRequest* request = webkit_download_get_request(download);
                          const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-                         static_cast<WebKitBrowserBackend*>(data)->Log(
-                             std::string("a page's download was cancelled: ") + (uri != nullptr ? uri : ""));
+                         auto* backend = static_cast<WebKitBrowserBackend*>(data);
+                         backend->Log(backend->downloads_, std::string("a page's download was cancelled: ") +
+                                                               (uri != nullptr ? uri : ""));
                          webkit_download_cancel(download);
                      }),
                      this);
 }
 
-void WebKitBrowserBackend::Log(const std::string& line) const {
-    if (log_) {
+void WebKitBrowserBackend::Log(LogBurst& burst, const std::string& line) const {
+    if (log_ && burst.First(NowMilliseconds())) {
         log_(line);
     }
 }
@@ -219,9 +238,10 @@ WebKitWebView* WebKitBrowserBackend::NewView(HWND page, bool popup, WebKitWebVie
                              return FALSE;
                          }
                          WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
-                         static_cast<WebKitBrowserBackend*>(data)->Log(
-                             std::string("a response the page cannot show was not taken: ") +
-                             webkit_uri_request_get_uri(request));
+                         auto* backend = static_cast<WebKitBrowserBackend*>(data);
+                         backend->Log(backend->responses_,
+                                      std::string("a response the page cannot show was not taken: ") +
+                                          webkit_uri_request_get_uri(request));
                          webkit_policy_decision_ignore(decision);
                          return TRUE;
                      }),
@@ -242,22 +262,31 @@ WebKitWebView* WebKitBrowserBackend::NewView(HWND page, bool popup, WebKitWebVie
                      nullptr);
     g_signal_connect(
         view, "create",
-        G_CALLBACK(+[](WebKitWebView* self, WebKitNavigationAction*, gpointer data) -> GtkWidget* {
-            WebKitWebView* popup = static_cast<WebKitBrowserBackend*>(data)->NewPopup(self);
+        G_CALLBACK(+[](WebKitWebView* self, WebKitNavigationAction* action, gpointer data) -> GtkWidget* {
+            WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+            const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+            WebKitWebView* popup =
+                static_cast<WebKitBrowserBackend*>(data)->NewPopup(self, uri != nullptr ? uri : "");
             return popup != nullptr ? GTK_WIDGET(popup) : nullptr;
         }),
         this);
     return view;
 }
 
-WebKitWebView* WebKitBrowserBackend::NewPopup(WebKitWebView* opener) {
+WebKitWebView* WebKitBrowserBackend::NewPopup(WebKitWebView* opener, const std::string& address) {
     HWND owner = BindingOf(opener)->page;
     Views* views = Find(owner);
     if (views == nullptr) {
         return nullptr;
     }
+    // Refused before it has a view, so no window ever shows for it.
+    if (!IsWebPageAddress(address)) {
+        Log(otherAddressPopups_,
+            "a page's pop-up of an address that is not a web page was refused: " + address.substr(0, 200));
+        return nullptr;
+    }
     if (views->popup != nullptr) {
-        Log("a page's second pop-up was refused");
+        Log(secondPopups_, "a page's second pop-up was refused");
         return nullptr;
     }
     WebKitWebView* popup = NewView(owner, true, opener);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/LogBurst.h"
 #include "platform/ui/BrowserBackend.h"
 
 namespace plat::webkit {
@@ -18,8 +19,9 @@ namespace plat::webkit {
 class WebKitBrowserBackend : public BrowserBackend {
 public:
     // Takes a reference to each (GTK thread). Downloads are cancelled as they start, responses a
-    // view cannot show are not taken, and a page has at most one pop-up at a time; each refusal
-    // goes to `log`.
+    // view cannot show are not taken, a page has at most one pop-up at a time, and a pop-up of an
+    // address that is not a web page (file:, data:, javascript:, ...) is refused before it has a
+    // window; each kind of refusal goes to `log` once per burst.
     WebKitBrowserBackend(WebKitWebContext* context, WebKitSettings* settings,
                          std::function<void(const std::string&)> log = {});
     ~WebKitBrowserBackend() override;
@@ -47,14 +49,20 @@ private:
     // A view of the page (popup false) or one of its pop-ups, with the signals that report it.
     WebKitWebView* NewView(HWND page, bool popup, WebKitWebView* opener);
     void ShowPopup(HWND page, WebKitWebView* popup);
-    // The pop-up a page's script asks for; nullptr refuses it.
-    WebKitWebView* NewPopup(WebKitWebView* opener);
-    void Log(const std::string& line) const;
+    // The pop-up of `address` a page's script asks for; nullptr refuses it.
+    WebKitWebView* NewPopup(WebKitWebView* opener, const std::string& address);
+    // Writes the line when it is the first of its burst.
+    void Log(LogBurst& burst, const std::string& line) const;
 
     WebKitWebContext* const context_;
     WebKitSettings* const settings_;
     const std::function<void(const std::string&)> log_;
     std::map<HWND, std::unique_ptr<Views>> pages_;  // GTK thread only
+    // One burst of log lines per kind of refusal; GTK thread only.
+    LogBurst downloads_;
+    LogBurst responses_;
+    LogBurst secondPopups_;
+    LogBurst otherAddressPopups_;
 };
 
 }  // namespace plat::webkit

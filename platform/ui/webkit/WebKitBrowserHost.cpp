@@ -6,12 +6,14 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/base/Files.h"
 #include "platform/ui/gtk/GtkDisplayHost.h"
 #include "platform/ui/webkit/DeferredBrowserBackend.h"
 #include "platform/ui/webkit/WebKitBrowserModule.h"
+#include "platform/ui/webkit/WebProcessSandbox.h"
 
 namespace plat {
 namespace {
@@ -29,8 +31,13 @@ void LoadBackend(const BrowserSettings& settings, webkit::DeferredBrowserBackend
         }
         return;
     }
-    gtkhost::OnGtkThread(
-        [settings, deferred, make] { deferred->Arrive(std::unique_ptr<BrowserBackend>(make(settings))); });
+    // The sandbox's probe takes a good part of a tenth of a second: the GTK thread goes on meanwhile.
+    std::thread([settings, deferred, make] {
+        const webkit::SandboxCheck sandbox = webkit::CheckWebProcessSandbox();
+        gtkhost::OnGtkThread([settings, deferred, make, sandbox] {
+            deferred->Arrive(std::unique_ptr<BrowserBackend>(make(settings, sandbox)));
+        });
+    }).detach();
 }
 
 }  // namespace

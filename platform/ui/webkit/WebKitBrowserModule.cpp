@@ -1,25 +1,76 @@
 // The module's entry: the process's one web context, made on the GTK thread.
 #include "platform/ui/webkit/WebKitBrowserModule.h"
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "platform/ui/webkit/CookieKeeper.h"
+#include "platform/ui/webkit/CookieStore.h"
+#include "platform/ui/webkit/SiteStorageGuard.h"
 #include "platform/ui/webkit/WebKitBrowserBackend.h"
 
+namespace {
+
+// All the pages' site storage together (IndexedDB, local storage, caches).
+constexpr uint64_t kSiteStorageBytes = 50 * 1024 * 1024;
+constexpr double kGigabyte = 1024.0 * 1024 * 1024;
+
+// WebKit takes its storage quotas as parts of the volume that holds the data, counted in whole
+// gigabytes: the part that makes the cap; -1 (WebKit's own) when the volume is unknown.
+double SiteStorageRatio(const std::string& folder) {
+    std::string existing = folder;
+    struct statvfs volume {};
+    while (statvfs(existing.c_str(), &volume) != 0) {
+        const size_t slash = existing.find_last_of('/');
+        if (slash == std::string::npos || slash == 0) {
+            return -1;
+        }
+        existing.resize(slash);
+    }
+    const double bytes = static_cast<double>(volume.f_blocks) * static_cast<double>(volume.f_frsize);
+    const double counted = std::max(1.0, std::ceil(bytes / kGigabyte)) * kGigabyte;
+    return static_cast<double>(kSiteStorageBytes) / counted;
+}
+
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) plat::BrowserBackend* VelmoraNewWebKitBackend(
-    const plat::BrowserSettings& settings) {
+    const plat::BrowserSettings& settings, const plat::webkit::SandboxCheck& sandbox) {
     static_assert(std::is_same_v<decltype(&VelmoraNewWebKitBackend), plat::webkit::NewBackendFunction>);
-    WebKitWebsiteDataManager* data =
-        webkit_website_data_manager_new("base-cache-directory", settings.cacheFolder.c_str(),
-                                        "base-data-directory", settings.cacheFolder.c_str(), nullptr);
+    // One site may fill the whole cap (a write beyond it fails); beyond it in all, WebKit drops the
+    // sites used least recently.
+    const double storageRatio = SiteStorageRatio(settings.cacheFolder);
+    WebKitWebsiteDataManager* data = WEBKIT_WEBSITE_DATA_MANAGER(
+        g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-cache-directory", settings.cacheFolder.c_str(),
+                     "base-data-directory", settings.cacheFolder.c_str(), "origin-storage-ratio",
+                     storageRatio, "total-storage-ratio", storageRatio, nullptr));
+    // What WebKit does not count against the quotas is dropped after the fact.
+    new plat::webkit::SiteStorageGuard(data, settings.cacheFolder, kSiteStorageBytes, settings.log);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
-    // Cookies are kept in memory unless told otherwise: a page's login must outlive the run.
+    // Cookies are kept in memory unless told otherwise: a page's login must outlive the run. No
+    // browser process has the store open yet (one launcher per folder): what a run left beyond the
+    // limits goes now, the rest while the pages run.
     const std::string cookieFile = settings.cacheFolder + "/cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
-                                                 cookieFile.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    webkit_web_context_set_sandbox_enabled(context, FALSE);
+    plat::webkit::TrimCookieStore(cookieFile);
+    WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
+    webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    new plat::webkit::CookieKeeper(cookies, cookieFile, settings.log);
+    // The pages come over plain HTTP: their web processes run in WebKit's sandbox where it can start,
+    // with the extensions folder (the launcher folder's bridge module) readable inside it.
+    webkit_web_context_set_sandbox_enabled(context, sandbox.usable ? TRUE : FALSE);
+    if (!sandbox.usable && settings.log) {
+        settings.log("the pages' web processes run without a sandbox: " + sandbox.reason);
+    }
     if (!settings.extensionFolder.empty()) {
         webkit_web_context_set_web_extensions_directory(context, settings.extensionFolder.c_str());
+        if (sandbox.usable) {
+            webkit_web_context_add_path_to_sandbox(context, settings.extensionFolder.c_str(), TRUE);
+        }
     }
     WebKitSettings* webSettings = webkit_settings_new();
     webkit_settings_set_user_agent(webSettings, settings.userAgent.c_str());

@@ -1,9 +1,7 @@
-// The launcher's start-up: the command-line scan, the relaunch line, and the starter's log
-// rotation, working copy and retries, with the waits and the process start recorded.
-#include <fcntl.h>
+// The launcher's start-up: the command-line scan, the relaunch line, the folder's lock, and the
+// starter's log rotation, working copy, retries and failure box, with the waits, the process start
+// and the box recorded.
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,10 @@
 #include "launcher/app/CWQLauncherApp.h"
 #include "launcher/app/CommandLineScan.h"
 #include "launcher/app/RelaunchLine.h"
+#include "launcher/app/StartFailure.h"
+#include "platform/base/Files.h"
+#include "platform/base/FolderLock.h"
+#include "platform/base/Text.h"
 #include "tests/support/Sandbox.h"
 
 namespace {
@@ -72,13 +74,25 @@ protected:
         };
         environment.moduleFileName = [fileName] { return fileName; };
         environment.sleep = [this](uint32_t milliseconds) { sleeps.push_back(milliseconds); };
-        environment.startProcess = [this](const std::wstring& line) { started.push_back(line); };
+        environment.startProcess = [this](const std::wstring& line, const plat::FolderLock&) {
+            started.push_back(line);
+            startedWhileLocked = !FolderFree();
+        };
+        environment.showStartFailure = [this](const std::wstring& text) { boxes.push_back(text); };
         environment.runWindow = [this](CWQLauncherApp&) { ++windows; };
         return app;
     }
 
+    // True when the launcher folder's lock could be taken now.
+    static bool FolderFree() {
+        std::unique_ptr<plat::FolderLock> lock;
+        return plat::TakeFolderLock(".", &lock) == plat::FolderLockResult::kTaken;
+    }
+
     std::vector<uint32_t> sleeps;
     std::vector<std::wstring> started;
+    bool startedWhileLocked = false;
+    std::vector<std::wstring> boxes;
     int windows = 0;
 };
 
@@ -91,6 +105,8 @@ TEST_F(StarterTest, LauncherExeInAnyCaseCopiesItselfAndStartsTheCopy) {
     EXPECT_FALSE(app.InitInstance());
 
     EXPECT_EQ(started, std::vector<std::wstring>{L"Launch.bin -runbin -repaire -repaire -repaire"});
+    EXPECT_TRUE(startedWhileLocked) << "the copy is started with the folder's lock held";
+    EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(windows, 0);
     EXPECT_TRUE(sleeps.empty());
     EXPECT_EQ(ReadWholeFile("Launch.bin"), "program");
@@ -107,8 +123,9 @@ TEST_F(StarterTest, ACopyStepThatKeepsFailingEndsAfterTwentyRetries) {
         const char* name;
         bool copyInUse;    // Launch.bin cannot be deleted
         bool shippedFile;  // Launcher.exe lies in the current folder
+        bool box;          // the user is told that the launcher folder cannot be written
     };
-    const Row rows[] = {{"copy in use", true, true}, {"not the launcher folder", false, false}};
+    const Row rows[] = {{"copy in use", true, true, true}, {"not the launcher folder", false, false, false}};
     for (const Row& row : rows) {
         fs::remove_all("Launch.bin");
         fs::remove("Launcher.exe");
@@ -120,6 +137,7 @@ TEST_F(StarterTest, ACopyStepThatKeepsFailingEndsAfterTwentyRetries) {
         }
         sleeps.clear();
         started.clear();
+        boxes.clear();
         CWQLauncherApp app = MakeApp("Launcher.exe", "Launcher.exe");
         EXPECT_FALSE(app.InitInstance()) << row.name;
         EXPECT_EQ(sleeps, std::vector<uint32_t>(21, 100)) << row.name;
@@ -129,71 +147,112 @@ TEST_F(StarterTest, ACopyStepThatKeepsFailingEndsAfterTwentyRetries) {
         EXPECT_NE(ReadWholeFile("Launch.log").find("Launch.bin could not be replaced"), std::string::npos)
             << row.name;
         EXPECT_NE(app.ExitStatus(), 0) << row.name;
+        if (row.box) {
+            ASSERT_EQ(boxes.size(), 1u) << row.name;
+            EXPECT_EQ(boxes[0], FolderNotWritableText(plat::GetCurrentFolder()));
+        } else {
+            EXPECT_TRUE(boxes.empty()) << row.name;
+        }
         fs::remove("Launch.log");
     }
 }
 
-// Holds the launcher folder's lock as a window process of another launcher would (a lock on an
-// open file description of its own conflicts with this process's as with another's).
-class OtherWindow {
-public:
-    OtherWindow() : fd_(open("Launch.lock", O_RDWR | O_CREAT, 0600)) { EXPECT_EQ(flock(fd_, LOCK_EX), 0); }
-    ~OtherWindow() { close(fd_); }
-
-private:
-    int fd_;
-};
-
-// True when a lock on the folder could be taken now.
-bool FolderFree() {
-    const int fd = open("Launch.lock", O_RDWR | O_CREAT, 0600);
-    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    close(fd);
-    return free;
+TEST(StartFailureTest, TheBoxNamesTheFolderALongOneShortenedInItsMiddle) {
+    EXPECT_EQ(FolderNotWritableText("/home/player/Velmora/Launcher"),
+              L"The launcher folder cannot be written:\r\n/home/player/Velmora/Launcher\r\n"
+              L"The launcher cannot start.");
+    const std::string longFolder = "/home/player/" + std::string(80, 'g') + "/Velmora/Launcher";
+    const std::wstring text = FolderNotWritableText(longFolder);
+    const std::wstring shown =
+        text.substr(text.find(L"\r\n") + 2, text.rfind(L"\r\n") - text.find(L"\r\n") - 2);
+    EXPECT_EQ(shown.size(), 70u);
+    EXPECT_EQ(shown.rfind(L"/home/player/", 0), 0u);
+    EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos);
+    EXPECT_EQ(shown.substr(shown.size() - 17), L"/Velmora/Launcher");
 }
 
-TEST_F(StarterTest, AStartEndsAtOnceWhileAWindowRunsFromTheFolder) {
-    WriteSandboxFile("Launcher.exe", "program");
-    WriteSandboxFile("Launch.bin", "running copy");
-    WriteSandboxFile("Launch.log", "the running window's log\n");
-    {
-        OtherWindow running;
-        CWQLauncherApp starter = MakeApp("Launcher.exe", "Launcher.exe");
-        EXPECT_FALSE(starter.InitInstance());
-        EXPECT_TRUE(sleeps.empty());
-        EXPECT_TRUE(started.empty());
-        EXPECT_EQ(windows, 0);
-        EXPECT_EQ(ReadWholeFile("Launch.bin"), "running copy");
-        EXPECT_FALSE(fs::exists("Launch.log.bak"));
-        const std::string log = ReadWholeFile("Launch.log");
-        EXPECT_EQ(log.rfind("the running window's log\n", 0), 0u);
-        EXPECT_NE(log.find("A launcher already runs from this folder"), std::string::npos);
+// Another launcher's hold on the folder: a lock of an open of its own, as another process has.
+class OtherLauncher {
+public:
+    OtherLauncher() { EXPECT_EQ(plat::TakeFolderLock(".", &lock_), plat::FolderLockResult::kTaken); }
 
-        // A second window process waits a while for a window that is ending, then ends too.
-        CWQLauncherApp copy = MakeApp("Launch.bin -runbin ", "Launch.bin");
-        EXPECT_FALSE(copy.InitInstance());
-        EXPECT_EQ(windows, 0);
-        EXPECT_EQ(sleeps, std::vector<uint32_t>(100, 100));
-        EXPECT_NE(ReadWholeFile("Launch.log").find("A launcher window already runs from this folder"),
-                  std::string::npos);
+private:
+    std::unique_ptr<plat::FolderLock> lock_;
+};
+
+TEST_F(StarterTest, AStartThatFindsTheFolderHeldTouchesNothing) {
+    struct Folder {
+        const char* name;
+        void (*make)();
+    };
+    // What a lock file of earlier versions may have become: none of it lets a second start in.
+    const Folder folders[] = {
+        {"no lock file", [] {}},
+        {"Launch.lock a folder", [] { fs::create_directories("Launch.lock/inside"); }},
+        {"Launch.lock a dangling link", [] { fs::create_symlink("gone", "Launch.lock"); }},
+        {"Launch.lock a link to a file",
+         [] {
+             WriteSandboxFile("elsewhere", "");
+             fs::create_symlink("elsewhere", "Launch.lock");
+         }},
+    };
+    struct Start {
+        const char* commandLine;
+        const char* fileName;
+    };
+    const Start starts[] = {{"Launcher.exe", "Launcher.exe"},
+                            {"Launch.bin -runbin ", "Launch.bin"},
+                            {"Launch.bin", "Launch.bin"}};
+    for (const Folder& folder : folders) {
+        for (const Start& start : starts) {
+            SCOPED_TRACE(testing::Message() << folder.name << ", " << start.commandLine);
+            for (const char* name : {"Launch.lock", "elsewhere", "Launch.log.bak"}) {
+                fs::remove_all(name);
+            }
+            folder.make();
+            WriteSandboxFile("Launcher.exe", "program");
+            WriteSandboxFile("Launch.bin", "running copy");
+            WriteSandboxFile("Launch.log", "the running window's log\n");
+            sleeps.clear();
+            started.clear();
+            windows = 0;
+            OtherLauncher running;
+            testing::internal::CaptureStderr();
+            CWQLauncherApp app = MakeApp(start.commandLine, start.fileName);
+            EXPECT_FALSE(app.InitInstance());
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find("A launcher already runs from " + plat::GetCurrentFolder()),
+                      std::string::npos);
+            EXPECT_TRUE(sleeps.empty());
+            EXPECT_TRUE(started.empty());
+            EXPECT_EQ(windows, 0);
+            EXPECT_EQ(ReadWholeFile("Launch.bin"), "running copy");
+            EXPECT_EQ(ReadWholeFile("Launch.log"), "the running window's log\n");
+            EXPECT_FALSE(fs::exists("Launch.log.bak"));
+        }
     }
-    // The window process holds the lock while its window runs.
+}
+
+TEST_F(StarterTest, TheWindowProcessHoldsTheFolderForItsLife) {
     bool heldDuringTheWindow = false;
     CWQLauncherApp copy = MakeApp("Launch.bin -runbin ", "Launch.bin");
     copy.Environment().runWindow = [&](CWQLauncherApp&) { heldDuringTheWindow = !FolderFree(); };
     EXPECT_FALSE(copy.InitInstance());
     EXPECT_TRUE(heldDuringTheWindow);
+    EXPECT_FALSE(FolderFree()) << "the lock goes with the process, not with the window";
 }
 
 TEST_F(StarterTest, TheWorkingCopyAndOtherNamesRunTheWindow) {
     WriteSandboxFile("Launcher.exe", "program");
     WriteSandboxFile("Launch.log", "previous run\n");
-    CWQLauncherApp copy = MakeApp("Launch.bin -runbin ", "Launch.bin");
-    EXPECT_FALSE(copy.InitInstance());
-    EXPECT_EQ(copy.ArgumentText(), L"-runbin ");
-    EXPECT_EQ(windows, 1);
-    EXPECT_TRUE(sleeps.empty());
-    EXPECT_FALSE(fs::exists("Launch.log.bak"));  // the working copy keeps the log
+    {
+        CWQLauncherApp copy = MakeApp("Launch.bin -runbin ", "Launch.bin");
+        EXPECT_FALSE(copy.InitInstance());
+        EXPECT_EQ(copy.ArgumentText(), L"-runbin ");
+        EXPECT_EQ(windows, 1);
+        EXPECT_TRUE(sleeps.empty());
+        EXPECT_FALSE(fs::exists("Launch.log.bak"));  // the working copy keeps the log
+    }                                                // its process ends
 
     // Started without -runbin under another name: rotates the log, waits 100 ms, runs the window.
     CWQLauncherApp other = MakeApp("Launch.bin", "Launch.bin");

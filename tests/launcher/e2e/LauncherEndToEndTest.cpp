@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
+#include "platform/base/Process.h"
 #include "tests/Procedure/EndToEndSupport.h"
 #include "tests/launcher/e2e/LauncherEndToEndSupport.h"
 
@@ -14,6 +18,31 @@ namespace velmora::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The processes that run a program file of the launcher folder.
+size_t LauncherProcesses(const fs::path& folder) {
+    const std::string absolute = fs::absolute(folder).string();
+    size_t count = 0;
+    for (const plat::ProcessInfo& process : plat::ListProcesses()) {
+        count += process.exePath == absolute + "/Launcher.exe" || process.exePath == absolute + "/Launch.bin";
+    }
+    return count;
+}
+
+bool EventSent(LoopbackServer& server, const std::string& event) {
+    const std::vector<RecordedRequest> requests = server.Requests();
+    return std::any_of(requests.begin(), requests.end(), [&event](const RecordedRequest& request) {
+        return request.method == "POST" && request.body.find(event) != std::string::npos;
+    });
+}
 
 TEST(LauncherEndToEndTest, SelfPatchRelaunchInstallPatchAndGameStart) {
     LauncherRun run;
@@ -41,17 +70,43 @@ TEST(LauncherEndToEndTest, SelfPatchRelaunchInstallPatchAndGameStart) {
     EXPECT_NE(logs.find("cmd line is -runbin ---"), std::string::npos);
 
     // The run's telemetry reached the server.
-    const std::vector<RecordedRequest> requests = run.Server().Requests();
     for (const char* event : {"LE_UpdateSelfSuccess", "LE_UpdateSelfNoNeed", "LE_InstallSuccess",
                               "LE_GamePatchNoNeed", "LE_GameStartSuccess"}) {
-        const bool sent =
-            std::any_of(requests.begin(), requests.end(), [event](const RecordedRequest& request) {
-                return request.method == "POST" && request.body.find(event) != std::string::npos;
-            });
-        EXPECT_TRUE(sent) << event;
+        EXPECT_TRUE(EventSent(run.Server(), event)) << event;
     }
     EXPECT_NE(logs.find("start game patch= ..\\client ,cmdline =..\\client\\Velmora.exe -runbin "),
               std::string::npos);
+}
+
+// Five starts in the same second, through the self patch and its restart: one launcher runs the
+// whole way; the others end at once and leave its log, its working copy and its window alone.
+TEST(LauncherEndToEndTest, OfFiveStartsAtOnceOneRunsAndTheOthersTouchNothing) {
+    LauncherRun run;
+    const std::string program =
+        plat::QuoteArgument(fs::absolute(run.LauncherFolder() / "Launcher.exe").string());
+    std::vector<std::unique_ptr<plat::Process>> starters;
+    for (int i = 0; i < 5; ++i) {
+        starters.push_back(plat::CreateProcess(program, fs::absolute(run.LauncherFolder()).string()));
+        ASSERT_NE(starters.back(), nullptr);
+    }
+    for (const auto& starter : starters) {
+        EXPECT_EQ(starter->Wait(30000), plat::kWaitObject0);
+    }
+    // The one launcher patched itself, restarted, installed and patched the game: it is ready.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!EventSent(run.Server(), "LE_GamePatchNoNeed") && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(EventSent(run.Server(), "LE_GamePatchNoNeed")) << run.Logs();
+    EXPECT_EQ(LauncherProcesses(run.LauncherFolder()), 1u) << run.Logs();
+
+    // The starter's two lines went to the backup with its rotation, the copy's and the restarted
+    // window's to the fresh log; no other start wrote, rotated or copied anything.
+    const std::string logs = run.Logs();
+    EXPECT_EQ(Occurrences(logs, "KoLauncher start!"), 3u) << logs;
+    EXPECT_EQ(Occurrences(logs, "runbin: 0"), 1u) << logs;
+    EXPECT_EQ(Occurrences(logs, "could not be replaced"), 0u) << logs;
+    EXPECT_NE(logs.find("NM_LAUNCHER_SELF_PATCH_DONE"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Launcher.exe on an X server (run under Xvfb): the ready window shows the pictures the launcher
 // paints off screen, at the top-left corner of the screen, and a real click on the start button
-// at its place from the layout starts the game.
+// at its place from the layout starts the game; a launcher folder that cannot be written is told
+// in the launcher's box.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -77,6 +82,79 @@ TEST(LauncherScreenTest, TheReadyWindowOnScreenAndAClickOnStart) {
     const std::vector<std::string> record = run.WaitForGameRecord(30);
     ASSERT_EQ(record.size(), 2u) << run.Logs();
     EXPECT_EQ(record[0], "..\\client\\Velmora.exe -runbin ");
+}
+
+// Starts the program in `folder`, which the child sees read-only (a read-only bind mount in a
+// mount namespace of its own: permission bits alone do not stop root). The child's pid, or -1
+// when this system gives no mount namespace.
+pid_t StartInReadOnlyFolder(const std::string& program, const fs::path& folder) {
+    const std::string path = fs::absolute(folder).string();
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        const bool readOnly =
+            unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+            mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
+            chdir(path.c_str()) == 0;
+        const char answer = readOnly ? 'y' : 'n';
+        if (write(ready[1], &answer, 1) != 1 || !readOnly) {
+            _exit(77);
+        }
+        close(ready[1]);
+        execl(program.c_str(), "Launcher.exe", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    char answer = 'n';
+    const bool told = read(ready[0], &answer, 1) == 1;
+    close(ready[0]);
+    if (child > 0 && (!told || answer != 'y')) {
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
+TEST(LauncherScreenTest, ALauncherFolderThatCannotBeWrittenIsToldInTheBox) {
+    const plat::Image box = plat::Image::LoadResource(132);
+    const plat::Image confirm = plat::Image::LoadResource(137);
+    ASSERT_FALSE(box.IsNull() || confirm.IsNull());
+    fs::create_directories("inst/Launcher");
+    fs::copy_file(LauncherProgramPath(), "inst/Launcher/Launcher.exe");
+    MovePointer(1900, 1000);
+    const pid_t launcher =
+        StartInReadOnlyFolder(fs::absolute("inst/Launcher/Launcher.exe").string(), "inst/Launcher");
+    if (launcher < 0) {
+        GTEST_SKIP() << "no mount namespace here";
+    }
+    // The box has no owner: it stands in the middle of the screen, its Confirm button at (265, 190).
+    const int left = (1920 - box.Width()) / 2;
+    const int top = (1080 - box.Height()) / 2;
+    const plat::Point button{left + 265 + confirm.Width() / 2, top + 190 + confirm.Height() / 2};
+    const bool shown = WaitForScreenPixel(button.x, button.y,
+                                          confirm.GetPixel(confirm.Width() / 2, confirm.Height() / 2), 30);
+    if (!shown) {
+        SaveScreenPng((fs::current_path() / "screen.png").string());
+    }
+    EXPECT_TRUE(shown) << "no box";
+    bool titled = false;
+    for (const ScreenWindow& window : MappedTopLevelWindows()) {
+        titled = titled || window.title == "Attention";
+    }
+    EXPECT_TRUE(titled);
+    if (shown) {
+        EXPECT_TRUE(ClickAt(button.x, button.y));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(fs::exists("inst/Launcher/Launch.bin"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/pages/CWQWebClient.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/FakeBrowserBackend.h"
 #include "tests/launcher/pages/MainWindowRecorder.h"
 #include "tests/support/Sandbox.h"
@@ -100,7 +101,22 @@ TEST_F(CWQWebClientTest, PageMessagesReachTheMainWindowAsTwoTexts) {
     }
 }
 
+size_t DropLines() {
+    const std::string log = velmora::test::ReadWholeFile("Launch.log");
+    size_t count = 0;
+    for (size_t at = log.find("page messages dropped"); at != std::string::npos;
+         at = log.find("page messages dropped", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 TEST_F(CWQWebClientTest, AtMostAThousandMessagesWaitForTheMainWindow) {
+    plat::ManualClock clock(5000);
+    plat::InstallClock(&clock);
+    struct Uninstall {
+        ~Uninstall() { plat::InstallClock(nullptr); }
+    } uninstall;
     auto client = OpenBanner(main.window.hwnd);
     HWND page = OnlyPage();
     // The page's messages all arrive before the main window handles any of them.
@@ -109,16 +125,30 @@ TEST_F(CWQWebClientTest, AtMostAThousandMessagesWaitForTheMainWindow) {
     }
     plat::RunUntilIdle();
     EXPECT_EQ(main.received.size(), 1000u);
-    const std::string log = velmora::test::ReadWholeFile("Launch.log");
-    const size_t first = log.find("page messages dropped");
-    EXPECT_NE(first, std::string::npos);
-    EXPECT_EQ(log.find("page messages dropped", first + 1), std::string::npos) << "logged once";
+    EXPECT_EQ(DropLines(), 1u);
 
     // Once the window has caught up, messages pass again.
     backend->SendPageMessage(page, "wqActv_commit", std::string("after"));
     plat::RunUntilIdle();
     ASSERT_EQ(main.received.size(), 1001u);
     EXPECT_EQ(main.received.back().argument, "after");
+
+    // Floods in quick succession are one burst with one line; after a quiet second, a new one.
+    for (int flood = 0; flood < 3; ++flood) {
+        for (int i = 0; i < 1500; ++i) {
+            backend->SendPageMessage(page, "onClose", std::nullopt);
+        }
+        plat::RunUntilIdle();
+        clock.Advance(300);
+    }
+    EXPECT_EQ(main.received.size(), 4001u);
+    EXPECT_EQ(DropLines(), 1u);
+    clock.Advance(1000);
+    for (int i = 0; i < 1500; ++i) {
+        backend->SendPageMessage(page, "onClose", std::nullopt);
+    }
+    plat::RunUntilIdle();
+    EXPECT_EQ(DropLines(), 2u);
 }
 
 TEST_F(CWQWebClientTest, AMessageBeforeTheParentIsKnownIsDropped) {

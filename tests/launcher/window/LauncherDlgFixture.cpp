@@ -151,6 +151,10 @@ LauncherServices LauncherDlgTest::MakeServices(const std::wstring& argumentText,
         }
         return processStarts;
     };
+    // The restart is recorded as a start in the current folder.
+    services.restartLauncher = [start = services.startProcess](const std::string& line, uint32_t* error) {
+        return start(line, "", error);
+    };
     services.openPage = [this](const plat::Rect& place, const std::wstring& url, plat::HWND) {
         openedPages.emplace_back(place, url);
     };

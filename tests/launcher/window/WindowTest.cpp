@@ -266,21 +266,74 @@ TEST_F(LauncherDlgTest, PageMessagesOpenOnlyWebAddresses) {
     EXPECT_EQ(Label(1021), L"");
 }
 
+size_t LogLinesWith(const std::string& part) {
+    const std::string log = ReadWholeFile("Launch.log");
+    size_t count = 0;
+    for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(LauncherDlgTest, APageOpensAtMostTenAddressesAMinute) {
+    // A page that calls gotoUrl at a steady pace for five minutes.
+    const struct {
+        uint32_t every;
+        size_t opened;
+    } rows[] = {{100, 50}, {900, 50}, {1000, 50}, {6000, 50}, {7000, 43}, {60000, 5}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "every " << row.every << " ms");
+        dialog.reset();
+        Open();
+        openedUrls.clear();
+        std::vector<uint32_t> openedAt;
+        const uint32_t start = clockMilliseconds += 120000;
+        for (uint32_t at = 0; at < 5 * 60000; at += row.every) {
+            clockMilliseconds = start + at;
+            const size_t before = openedUrls.size();
+            plat::PostMessage(hwnd, WM_WEBVIEW_MESSAGE, reinterpret_cast<plat::WPARAM>(NewText("gotoUrl")),
+                              reinterpret_cast<plat::LPARAM>(NewText("https://store.example/")));
+            plat::RunUntilIdle();
+            if (openedUrls.size() > before) {
+                openedAt.push_back(at);
+            }
+        }
+        EXPECT_EQ(openedUrls.size(), row.opened);
+        for (size_t i = 10; i < openedAt.size(); ++i) {
+            EXPECT_GE(openedAt[i] - openedAt[i - 10], 60000u) << "eleven opens within a minute";
+        }
+        for (size_t i = 1; i < openedAt.size(); ++i) {
+            EXPECT_GE(openedAt[i] - openedAt[i - 1], 1000u) << "two opens within a second";
+        }
+    }
+}
+
+TEST_F(LauncherDlgTest, RefusedAddressesAreLoggedOncePerBurst) {
+    Open();
+    clockMilliseconds = 5000;
+    for (int i = 0; i < 200; ++i) {
+        plat::PostMessage(hwnd, WM_WEBVIEW_MESSAGE, reinterpret_cast<plat::WPARAM>(NewText("gotoUrl")),
+                          reinterpret_cast<plat::LPARAM>(NewText("file:///etc/passwd")));
+        plat::RunUntilIdle();
+        clockMilliseconds += 10;
+    }
+    EXPECT_EQ(LogLinesWith("gotoUrl refused"), 1u);
+    // After a quiet second a new burst gets its line.
+    clockMilliseconds += 1000;
+    plat::PostMessage(hwnd, WM_WEBVIEW_MESSAGE, reinterpret_cast<plat::WPARAM>(NewText("gotoUrl")),
+                      reinterpret_cast<plat::LPARAM>(NewText("javascript:alert(1)")));
+    plat::RunUntilIdle();
+    EXPECT_EQ(LogLinesWith("gotoUrl refused"), 2u);
+    EXPECT_TRUE(openedUrls.empty());
+}
+
 TEST_F(LauncherDlgTest, APageOpensAtMostOneAddressASecond) {
     Open();
     auto goTo = [this](const std::string& url) {
         plat::PostMessage(hwnd, WM_WEBVIEW_MESSAGE, reinterpret_cast<plat::WPARAM>(NewText("gotoUrl")),
                           reinterpret_cast<plat::LPARAM>(NewText(url.c_str())));
     };
-    const auto dropLines = [] {
-        const std::string log = ReadWholeFile("Launch.log");
-        size_t count = 0;
-        for (size_t at = log.find("gotoUrl dropped"); at != std::string::npos;
-             at = log.find("gotoUrl dropped", at + 1)) {
-            ++count;
-        }
-        return count;
-    };
+    const auto dropLines = [] { return LogLinesWith("gotoUrl dropped"); };
     clockMilliseconds = 5000;
     for (int i = 0; i < 200; ++i) {
         goTo("https://store.example/" + std::to_string(i));

@@ -13,14 +13,22 @@
 //                           copy with "report <file>" and ends without waiting for it
 //   machine-set <text>      sets "Shared"\"Value" in the machine hive
 //   machine-get             prints "Shared"\"Value" of the machine hive between '[' and ']'
+//   lock <folder> <report> <release>
+//                           takes the folder's lock (TakeFolderLock), writes "taken", "held" or
+//                           "cannot-open" and whether descriptor 3 was open at its start ("|fd3"
+//                           or "|-") to <report>, then holds the lock until the file <release>
+//                           exists
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
+#include "platform/base/FolderLock.h"
 #include "platform/base/Process.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Text.h"
@@ -77,6 +85,24 @@ int SetMachineValue(const std::string& text) {
     return key->SetString(L"Value", plat::Utf8ToWide(text)) == 0 ? 0 : 3;
 }
 
+int HoldFolderLock(const std::string& folder, const std::string& reportPath, const std::string& release) {
+    // Only a handed-down lock arrives at descriptor 3; nothing else is inherited there.
+    const bool inherited = fcntl(3, F_GETFD) != -1;
+    std::unique_ptr<plat::FolderLock> lock;
+    const plat::FolderLockResult result = plat::TakeFolderLock(folder, &lock);
+    std::string line = result == plat::FolderLockResult::kTaken           ? "taken"
+                       : result == plat::FolderLockResult::kHeldElsewhere ? "held"
+                                                                          : "cannot-open";
+    line += inherited ? "|fd3" : "|-";
+    FILE* out = fopen((reportPath + ".part").c_str(), "w");
+    if (out == nullptr || fwrite(line.data(), 1, line.size(), out) != line.size() || fclose(out) != 0 ||
+        rename((reportPath + ".part").c_str(), reportPath.c_str()) != 0)
+        return 2;
+    while (lock && !plat::PathExists(release))
+        plat::Sleep(20);
+    return 0;
+}
+
 int PrintMachineValue() {
     plat::RegKeyPtr key;
     std::wstring value;
@@ -124,6 +150,8 @@ int main(int argc, char** argv) {
         return SetMachineValue(argv[2]);
     if (mode == "machine-get")
         return PrintMachineValue();
+    if (mode == "lock" && argc > 4)
+        return HoldFolderLock(argv[2], argv[3], argv[4]);
     fprintf(stderr, "unknown mode\n");
     return 100;
 }

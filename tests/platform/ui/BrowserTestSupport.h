@@ -1,7 +1,15 @@
 #pragma once
-// Helpers for the tests of pages in real browser views: a red window to show them on, and a
-// bounded wait long enough for a browser process to start and draw on a loaded machine.
+// Helpers for the tests of pages in real browser views: a red window to show them on, a bounded
+// wait long enough for a browser process to start and draw on a loaded machine, and the network
+// namespaces of this process's web processes.
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
@@ -29,6 +37,45 @@ inline LRESULT PaintRedProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         return 0;
     }
     return DefWindowProc(h, m, w, l);
+}
+
+// The network namespace a process runs in ("net:[...]"); empty when it cannot be read.
+inline std::string NetworkNamespaceOf(const std::string& pid) {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + pid + "/ns/net", error).string();
+}
+
+// The network namespaces of the web processes (WebKitWebProcess) that descend from this process.
+inline std::vector<std::string> WebProcessNamespaces() {
+    const auto parentOf = [](const std::string& pid) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = content.rfind(')');
+        if (close == std::string::npos) {
+            return std::string();
+        }
+        std::string state, parent;
+        std::istringstream(content.substr(close + 2)) >> state >> parent;
+        return parent;
+    };
+    const std::string self = std::to_string(getpid());
+    std::vector<std::string> namespaces;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        std::error_code linkError;
+        if (pid.find_first_not_of("0123456789") != std::string::npos ||
+            std::filesystem::read_symlink(entry.path() / "exe", linkError).filename() != "WebKitWebProcess") {
+            continue;
+        }
+        for (std::string up = parentOf(pid); !up.empty() && up != "0" && up != "1"; up = parentOf(up)) {
+            if (up == self) {
+                namespaces.push_back(NetworkNamespaceOf(pid));
+                break;
+            }
+        }
+    }
+    return namespaces;
 }
 
 }  // namespace plat::test

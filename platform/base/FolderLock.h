@@ -1,0 +1,48 @@
+#pragma once
+// An exclusive lock on a folder, held by one process at a time: one launcher window per launcher
+// folder. It is taken through a handle opened on the folder itself, so it needs no file inside the
+// folder, nobody can replace what it locks, and it works in a read-only folder. It lasts while its
+// handle is open: until the FolderLock is destroyed, or until the process ends, however it ends.
+//
+// The handle is inherited by no child, except by the one child that StartDetachedProcess is asked
+// to hand it to. That child's InitProcess keeps the handle, and its first TakeFolderLock of the
+// same folder (judged by device and inode) adopts it: both processes then hold the one lock, so no
+// other process can take it between the two; each lets go when it ends. A handed-down lock of
+// another folder is let go. Thread-safe.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class FolderLock;
+
+namespace detail {
+// The handle, for the layer's process start.
+int FolderLockHandle(const FolderLock& lock);
+// Called by InitProcess: keeps the lock handle the parent handed down, if any.
+void KeepHandedFolderLock();
+}  // namespace detail
+
+class FolderLock {
+public:
+    explicit FolderLock(int handle) : handle_(handle) {}
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    friend int detail::FolderLockHandle(const FolderLock& lock);
+    const int handle_;
+};
+
+enum class FolderLockResult {
+    kTaken,          // this process holds the lock now (taken, or handed down by its parent)
+    kHeldElsewhere,  // another process holds it
+    kCannotOpen,     // the folder cannot be opened or locked; the last error says why
+};
+
+// Takes the folder's lock without waiting; `*lock` is set when taken and left empty otherwise.
+[[nodiscard]] FolderLockResult TakeFolderLock(const std::string& folder, std::unique_ptr<FolderLock>* lock);
+
+}  // namespace plat

@@ -1,0 +1,44 @@
+#include "platform/ui/webkit/CookieLimits.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+
+namespace plat::webkit {
+
+std::string CookieHost(std::string_view domain) {
+    if (!domain.empty() && domain.front() == '.') {
+        domain.remove_prefix(1);
+    }
+    std::string host(domain);
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return host;
+}
+
+std::vector<size_t> CookiesOverTheLimits(const std::vector<CookieAge>& cookies, size_t perHost,
+                                         size_t inAll) {
+    // Newest first; of equal age, the later in `cookies` counts as newer.
+    std::vector<size_t> newestFirst(cookies.size());
+    std::iota(newestFirst.begin(), newestFirst.end(), size_t{0});
+    std::stable_sort(newestFirst.begin(), newestFirst.end(), [&cookies](size_t a, size_t b) {
+        return cookies[a].age != cookies[b].age ? cookies[a].age > cookies[b].age : a > b;
+    });
+    std::vector<size_t> dropped;
+    std::map<std::string_view, size_t> keptOfHost;
+    size_t kept = 0;
+    for (size_t index : newestFirst) {
+        size_t& ofHost = keptOfHost[cookies[index].host];
+        if (ofHost >= perHost || kept >= inAll) {
+            dropped.push_back(index);
+            continue;
+        }
+        ++ofHost;
+        ++kept;
+    }
+    std::sort(dropped.begin(), dropped.end());
+    return dropped;
+}
+
+}  // namespace plat::webkit
