@@ -16,6 +16,7 @@
 #include "platform/ui/BrowserHost.h"
 #include "platform/ui/DisplayHost.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/webkit/WebProcessSandbox.h"
 #include "tests/fixtures/server/LoopbackServer.h"
 #include "tests/platform/ui/BrowserTestSupport.h"
 #include "tests/platform/ui/UiTestWindows.h"
@@ -183,6 +184,11 @@ TEST_F(WebKitBrowserTest, APageShowsAtItsRectangleOnlyWhenTheLayerShowsIt) {
 }
 
 TEST_F(WebKitBrowserTest, ThePagesRunInWebProcessesOfTheSandbox) {
+    const webkit::SandboxCheck sandbox = webkit::CheckWebProcessSandbox();
+    if (!sandbox.usable) {
+        GTEST_SKIP() << "this machine cannot start WebKit's sandbox (" << sandbox.reason
+                     << "); WebKitNoSandboxTest covers the pages without it";
+    }
     TopWindow top(Rect{100, 100, 900, 700}, test::PaintRedProc);
     HWND page = Open(top.hwnd, Rect{50, 60, 250, 210}, pageUrl);
     ShowWindow(page, SW_SHOW);
