@@ -17,6 +17,7 @@
 namespace plat {
 namespace {
 
+using test::kScreenWait;
 using test::PumpUntil;
 using test::TopWindow;
 
@@ -44,9 +45,11 @@ TEST_F(DisplayHostTest, AShapedWindowAppearsWithItsShapeAndPixels) {
     SetWindowRegion(top.hwnd, &shape);
 
     DisplayHost::Presentation shown;
-    ASSERT_TRUE(PumpUntil([&] {
-        return CurrentDisplayHost()->Describe(top.hwnd, shown) && shown.shown && !shown.shape.empty();
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return CurrentDisplayHost()->Describe(top.hwnd, shown) && shown.shown && !shown.shape.empty();
+        },
+        kScreenWait));
     EXPECT_EQ(shown.screenRect.left, 100);
     EXPECT_EQ(shown.screenRect.top, 100);
     EXPECT_EQ(shown.screenRect.Width(), 200);
@@ -57,15 +60,18 @@ TEST_F(DisplayHostTest, AShapedWindowAppearsWithItsShapeAndPixels) {
     }
     EXPECT_EQ(onScreen, shape);
 
-    ASSERT_TRUE(PumpUntil([&] {
-        return CurrentDisplayHost()->ScreenPixel(Point{150, 150}) == RGB(255, 0, 0);
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return CurrentDisplayHost()->ScreenPixel(Point{150, 150}) == RGB(255, 0, 0);
+        },
+        kScreenWait));
     EXPECT_NE(CurrentDisplayHost()->ScreenPixel(Point{220, 180}), RGB(255, 0, 0));  // a hole in the shape
     EXPECT_EQ(CurrentDisplayHost()->ScreenPixel(Point{270, 120}), RGB(255, 0, 0));
 
     // Hiding takes it off the screen.
     ShowWindow(top.hwnd, SW_HIDE);
-    ASSERT_TRUE(PumpUntil([&] { return CurrentDisplayHost()->Describe(top.hwnd, shown) && !shown.shown; }));
+    ASSERT_TRUE(PumpUntil([&] { return CurrentDisplayHost()->Describe(top.hwnd, shown) && !shown.shown; },
+                          kScreenWait));
 }
 
 TEST_F(DisplayHostTest, AClickAtAScreenPointReachesTheChildUnderIt) {
@@ -88,14 +94,17 @@ TEST_F(DisplayHostTest, AClickAtAScreenPointReachesTheChildUnderIt) {
     spec.rect = Rect{150, 10, 250, 110};
     CreateWindow(spec, recorder(2));
     DisplayHost::Presentation shown;
-    ASSERT_TRUE(PumpUntil([&] { return CurrentDisplayHost()->Describe(top.hwnd, shown) && shown.shown; }));
-    ASSERT_TRUE(PumpUntil([&] {
-        return CurrentDisplayHost()->ScreenPixel(Point{600, 350}) == RGB(255, 0, 0);
-    }));
+    ASSERT_TRUE(PumpUntil([&] { return CurrentDisplayHost()->Describe(top.hwnd, shown) && shown.shown; },
+                          kScreenWait));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return CurrentDisplayHost()->ScreenPixel(Point{600, 350}) == RGB(255, 0, 0);
+        },
+        kScreenWait));
 
     // The second child lies at screen (550..650, 310..410).
     ASSERT_EQ(std::system("xdotool mousemove 600 350 click 1"), 0);
-    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 2; }, kScreenWait));
     EXPECT_EQ(received[0], std::make_pair(2, static_cast<UINT>(WM_LBUTTONDOWN)));
     EXPECT_EQ(received[1], std::make_pair(2, static_cast<UINT>(WM_LBUTTONUP)));
     EXPECT_EQ(GetCursorPos().x, 600);
@@ -104,31 +113,43 @@ TEST_F(DisplayHostTest, AClickAtAScreenPointReachesTheChildUnderIt) {
 
 TEST_F(DisplayHostTest, PressingACaptionAreaDragsTheWindow) {
     std::vector<Point> moves;
+    bool pressed = false;
     TopWindow top(Rect{800, 600, 1000, 700}, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         if (m == WM_NCHITTEST) {
             return HTCAPTION;
+        }
+        if (m == WM_NCLBUTTONDOWN) {
+            pressed = true;
         }
         if (m == WM_MOVE) {
             moves.push_back(Point{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
         }
         return PaintRed(h, m, w, l);
     });
-    ASSERT_TRUE(PumpUntil([&] {
-        return CurrentDisplayHost()->ScreenPixel(Point{900, 650}) == RGB(255, 0, 0);
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return CurrentDisplayHost()->ScreenPixel(Point{900, 650}) == RGB(255, 0, 0);
+        },
+        kScreenWait));
     // The window's thread keeps pumping while the mouse moves, as it does in a program.
-    int status = -1;
-    std::atomic<bool> finished{false};
-    std::thread mouse([&] {
-        status = std::system(
-            "xdotool mousemove 810 610 mousedown 1 sleep 0.3 mousemove 840 630 sleep 0.2 "
-            "mousemove 860 650 sleep 0.2 mouseup 1");
-        finished = true;
-    });
-    PumpUntil([&] { return finished.load(); });
-    mouse.join();
-    ASSERT_EQ(status, 0);
-    ASSERT_TRUE(PumpUntil([&] { return GetWindowRect(top.hwnd).left == 850; }));
+    const auto xdotool = [&](const char* command) {
+        int status = -1;
+        std::atomic<bool> finished{false};
+        std::thread mouse([&] {
+            status = std::system(command);
+            finished = true;
+        });
+        PumpUntil([&] { return finished.load(); }, kScreenWait);
+        mouse.join();
+        return status;
+    };
+    ASSERT_EQ(xdotool("xdotool mousemove 810 610 mousedown 1"), 0);
+    // The user moves once the drag has begun: the press has reached the window, and the host's
+    // thread, which answers after the drag's start, has answered.
+    ASSERT_TRUE(PumpUntil([&] { return pressed; }, kScreenWait));
+    CurrentDisplayHost()->ScreenPixel(Point{0, 0});
+    ASSERT_EQ(xdotool("xdotool mousemove 840 630 sleep 0.2 mousemove 860 650 sleep 0.2 mouseup 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return GetWindowRect(top.hwnd).left == 850; }, kScreenWait));
     EXPECT_EQ(GetWindowRect(top.hwnd).top, 640);
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.back().x, 850);
