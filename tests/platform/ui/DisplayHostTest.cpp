@@ -1,10 +1,12 @@
 // The GTK display host on a real X server (run under Xvfb): windows appear with their shape and
-// pixels, and a click at a screen point reaches the window under it.
+// pixels, a click at a screen point reaches the window under it, a press on a caption area drags
+// the window, and a destroyed window leaves the screen for good.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -12,7 +14,9 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Region.h"
+#include "platform/ui/gtk/GtkDisplayHost.h"
 #include "tests/platform/ui/UiTestWindows.h"
+#include "tests/support/XScreen.h"
 
 namespace plat {
 namespace {
@@ -109,6 +113,39 @@ TEST_F(DisplayHostTest, AClickAtAScreenPointReachesTheChildUnderIt) {
     EXPECT_EQ(received[1], std::make_pair(2, static_cast<UINT>(WM_LBUTTONUP)));
     EXPECT_EQ(GetCursorPos().x, 600);
     EXPECT_EQ(GetCursorPos().y, 350);
+}
+
+// A change made on another thread while a window is destroyed (a box on a worker enabling its
+// owner again as the owner closes) can reach the host after it removed the window: the change
+// must not bring the window back.
+TEST_F(DisplayHostTest, AChangeFromAnotherThreadDuringTheDestructionBringsNoWindowBack) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    WindowSpec spec;
+    spec.className = "Going";
+    spec.rect = Rect{200, 200, 400, 300};
+    spec.visible = true;
+    HWND window = CreateWindow(spec, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_DESTROY) {
+            // The host's thread is held, so this change waits behind the removal; then both run.
+            std::thread([h] { EnableWindow(h, false); }).join();
+            release.set_value();
+            gtkhost::OnGtkThreadAndWait<bool>([] { return true; });
+        }
+        return PaintRed(h, m, w, l);
+    });
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return CurrentDisplayHost()->ScreenPixel(Point{300, 250}) == RGB(255, 0, 0);
+        },
+        kScreenWait));
+    ASSERT_EQ(velmora::test::MappedTopLevelWindows().size(), 1u);
+
+    gtkhost::OnGtkThread([released] { released.wait(); });
+    DestroyWindow(window);
+    // The host's thread answers after all it was asked before.
+    EXPECT_NE(CurrentDisplayHost()->ScreenPixel(Point{300, 250}), RGB(255, 0, 0));
+    EXPECT_TRUE(velmora::test::MappedTopLevelWindows().empty());
 }
 
 TEST_F(DisplayHostTest, PressingACaptionAreaDragsTheWindow) {
