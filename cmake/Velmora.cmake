@@ -21,7 +21,7 @@ endfunction()
 
 # velmora_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
 # A GoogleTest program; every test runs in a sandbox folder of its own (tests/support/Sandbox.h).
-# Tests labelled "gui" are run by scripts/test under xvfb-run.
+# Tests labelled "gui" each run on an X server of their own (cmake/on-private-x-server).
 function(velmora_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT VELMORA_TESTS)
@@ -41,7 +41,7 @@ function(velmora_test name)
   if("gui" IN_LIST labels)
     # A private X server for each gui test program; the others run with no display at all.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-      "xvfb-run;-a;-s;-screen 0 1920x1080x24")
+      "${CMAKE_SOURCE_DIR}/cmake/on-private-x-server")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

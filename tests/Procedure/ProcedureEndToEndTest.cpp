@@ -373,6 +373,28 @@ TEST_F(ProcedureEndToEnd, HostilePackageNameFailsTheStep) {
     EXPECT_EQ(ReadFileSet(".", {"srv", "versions", "inst/Launcher"}), before);
 }
 
+// Everything the step needs arrives intact, but the engine cannot update a file the game folder
+// no longer holds: the run ends as a failed apply, and the step's packages stay for the next try.
+TEST_F(ProcedureEndToEnd, AnEngineThatFailsAfterTheDownloadsEndsThePatchAsAFailedApply) {
+    BuildTree();
+    StartServer();
+    ASSERT_EQ(RunDriver("install", kLauncher).ProcedureIds().back(), WM_PROC_INSTALL_DONE);
+    // a.dat changes from 1.0 to 2.0: the first step updates it.
+    fs::remove("inst/client/data/a.dat");
+
+    const DriverRun patch = RunDriver("patch", kLauncher);
+    const std::vector<plat::UINT> ids = patch.ProcedureIds();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.back(), WM_PROC_PATCH_ERR_APPLY);
+    // The failure came after the one step's packages were all fetched and checked.
+    ASSERT_EQ(patch.Params(WM_PROC_PATCH_COUNT).size(), 1u);
+    const std::string packages = patch.Params(WM_PROC_PATCH_COUNT)[0];
+    EXPECT_NE(packages, "0 0");
+    EXPECT_EQ("0 " + std::to_string(patch.Count(WM_PROC_PATCH_INDEX)), packages);
+    EXPECT_EQ(LocalGameVersion(), "1.0");
+    EXPECT_TRUE(fs::is_directory(kLauncher / "temp_patch" / "AutoPatch_1.0_2.0"));
+}
+
 TEST_F(ProcedureEndToEnd, RepairAfterAPatchKilledMidStep) {
     lzmaEndMark_ = true;
     BuildTree();

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
+
+#include "tests/support/ChildProcesses.h"
 
 namespace velmora::test {
 namespace fs = std::filesystem;
@@ -15,11 +18,28 @@ namespace {
 fs::path g_root;
 fs::path g_current;
 fs::path g_originalCwd;
+// Folders of passed tests, removed at their end; what processes those tests started may still
+// write there until the program ends.
+std::vector<fs::path> g_passed;
+
+// Where the process's root is made: $VELMORA_TEST_TMP, else $TMPDIR, else the system's temporary
+// folder, as the process found them (each test points TMPDIR into its own folder).
+const fs::path& Base() {
+    static const fs::path base = [] {
+        for (const char* name : {"VELMORA_TEST_TMP", "TMPDIR"}) {
+            const char* value = getenv(name);
+            if (value != nullptr && *value != '\0') {
+                return fs::path(value);
+            }
+        }
+        return fs::path(P_tmpdir);
+    }();
+    return base;
+}
 
 const fs::path& Root() {
     if (g_root.empty()) {
-        const char* base = getenv("VELMORA_TEST_TMP");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/velmora-test-XXXXXX";
+        std::string pattern = (Base() / "velmora-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             perror("mkdtemp");
             abort();
@@ -34,6 +54,14 @@ std::string SafeName(const std::string& name) {
     for (char c : name)
         out += (isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
     return out;
+}
+
+// The process's root goes once nothing is kept in it; a later test makes a new one.
+void RemoveRootWhenEmpty() {
+    std::error_code ec;
+    if (!g_root.empty() && fs::remove(g_root, ec)) {
+        g_root.clear();
+    }
 }
 
 void SetVariable(const char* name, const fs::path& value) {
@@ -86,11 +114,23 @@ void LeaveSandbox(bool keep) {
         fprintf(stderr, "test folder kept: %s\n", g_current.c_str());
     } else {
         fs::remove_all(g_current, ec);
+        g_passed.push_back(g_current);
     }
-    // The process's root goes too once nothing is kept in it; a later test makes a new one.
-    if (fs::remove(g_root, ec)) {
-        g_root.clear();
+    RemoveRootWhenEmpty();
+}
+
+void EndSandboxes() {
+    // A browser's helper processes, for one, outlive the test that started them and write into its
+    // folder (caches, cookies) until they end.
+    EndDescendants();
+    std::error_code ec;
+    for (const fs::path& folder : g_passed) {
+        fs::remove_all(folder, ec);
+        // A late writer may have made an earlier root again; it goes when nothing else is in it.
+        fs::remove(folder.parent_path(), ec);
     }
+    g_passed.clear();
+    RemoveRootWhenEmpty();
 }
 
 }  // namespace velmora::test

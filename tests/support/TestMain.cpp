@@ -12,6 +12,7 @@ class SandboxListener : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo& info) override {
         velmora::test::LeaveSandbox(info.result() != nullptr && info.result()->Failed());
     }
+    void OnTestProgramEnd(const testing::UnitTest&) override { velmora::test::EndSandboxes(); }
 };
 }  // namespace
 

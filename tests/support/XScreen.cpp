@@ -133,6 +133,10 @@ plat::Image CaptureScreen() {
     return CaptureArea(0, 0, 0, 0, true);
 }
 
+plat::Image CaptureScreenArea(const plat::Rect& area) {
+    return CaptureArea(area.left, area.top, area.Width(), area.Height(), false);
+}
+
 bool SaveScreenPng(const std::string& path) {
     plat::Image image = CaptureScreen();
     return !image.IsNull() && image.SavePng(path);

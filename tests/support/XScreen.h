@@ -1,16 +1,19 @@
 #pragma once
-// Looking at and acting on the real X screen in gui tests (run under xvfb-run): a screenshot of
-// the root window, one pixel of it, and pointer moves and clicks through `xdotool`. Without a
-// display every call fails (null image, CLR_INVALID, false).
+// Looking at and acting on the real X screen in gui tests (each on an Xvfb of its own): a
+// screenshot of the root window, one pixel of it, and pointer moves and clicks through `xdotool`.
+// Without a display every call fails (null image, CLR_INVALID, false).
 #include <string>
 #include <vector>
 
 #include "platform/ui/Image.h"
+#include "platform/ui/Window.h"
 
 namespace velmora::test {
 
 // The whole screen as it is shown now (what the X server composed, not what a window painted).
 plat::Image CaptureScreen();
+// The part of it at `area` (screen pixels); the null image when that is not all on the screen.
+plat::Image CaptureScreenArea(const plat::Rect& area);
 // Saves CaptureScreen() as a PNG file (for a failing test to keep); false when it could not.
 bool SaveScreenPng(const std::string& path);
 // The colour of one screen pixel; CLR_INVALID outside the screen.

@@ -74,6 +74,9 @@ TEST(UninstallCloseDuringRemoval, TheProgramEndsAtOnceAndTheRestStays) {
     ASSERT_FALSE(screen.IsNull());
     const Point origin{(screen.Width() - 760) / 2, (screen.Height() - 424) / 2};
     const COLORREF blank = velmora::test::ScreenPixel(origin.x + 300, origin.y + 60);
+    // A pixel that could not be read differs from every later one: the click would come before
+    // the window.
+    ASSERT_NE(blank, CLR_INVALID);
 
     const std::wstring uninstall = ReadRegValue(Hive::LocalMachine, EntryKeyPath(), L"UninstallString", L"");
     auto starter = CreateProcess(WideToUtf8(uninstall), "");
@@ -88,7 +91,10 @@ TEST(UninstallCloseDuringRemoval, TheProgramEndsAtOnceAndTheRestStays) {
     // Once the confirm page is drawn, press its uninstall button.
     ASSERT_TRUE(Within(
         std::chrono::seconds(20),
-        [&] { return velmora::test::ScreenPixel(origin.x + 300, origin.y + 60) != blank; },
+        [&] {
+            const COLORREF now = velmora::test::ScreenPixel(origin.x + 300, origin.y + 60);
+            return now != blank && now != CLR_INVALID;
+        },
         std::chrono::milliseconds(20)));
     ASSERT_TRUE(velmora::test::ClickAt(origin.x + 650, origin.y + 360));
 

@@ -230,6 +230,15 @@ void GtkDisplayHost::CreateWidgets(const std::shared_ptr<Shown>& shown) {
 }
 
 void GtkDisplayHost::Apply(const std::shared_ptr<Shown>& shown, const Snapshot& snapshot) {
+    // A change made on another thread can arrive after the window's removal, or even after its
+    // destruction: it must not bring the window back, as a window no one removes again.
+    if (shown->removed) {
+        return;
+    }
+    if (!IsWindow(shown->hwnd)) {
+        Remove(shown->hwnd);
+        return;
+    }
     if (!snapshot.visible && shown->window == nullptr) {
         return;
     }
@@ -292,6 +301,7 @@ void GtkDisplayHost::Remove(HWND hwnd) {
         shown = it->second;
         windows_.erase(it);
     }
+    shown->removed = true;
     if (shown->window != nullptr) {
         gtk_widget_destroy(shown->window);
         shown->window = nullptr;

@@ -82,6 +82,7 @@ private:
         std::mutex pixelsMutex;
         cairo_surface_t* pixels = nullptr;
         bool drawQueued = false;
+        bool removed = false;  // GTK thread: the window is gone; nothing shows it again
         GtkWidget* window = nullptr;
         GtkWidget* area = nullptr;
         GtkWidget* overlay = nullptr;

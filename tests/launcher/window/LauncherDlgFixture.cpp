@@ -102,6 +102,11 @@ void LauncherDlgTest::RunModal() {
     FAIL() << "the modal run never started";
 }
 
+intptr_t LauncherDlgTest::RunModalHere() {
+    dialog = std::make_unique<CWQLauncherDlg>(MakeServices(L"-runbin ", "Launch.bin -runbin "));
+    return dialog->DoModal();
+}
+
 std::optional<intptr_t> LauncherDlgTest::WaitForModalEnd(int milliseconds) {
     if (!modalResult_.valid() ||
         modalResult_.wait_for(std::chrono::milliseconds(milliseconds)) != std::future_status::ready) {

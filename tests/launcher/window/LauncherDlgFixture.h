@@ -56,6 +56,9 @@ public:
     // Runs the window as the launcher does (DoModal) on a thread of its own; hwnd is set once the
     // run has started. Messages sent from the test thread are served by the run.
     void RunModal();
+    // Runs the window modally on the calling thread, as the launcher's main thread does (the
+    // modal hook sees it first; hwnd is left for the test to set); the run's result.
+    intptr_t RunModalHere();
     // The run's result once it has returned within `milliseconds`; nullopt while it still runs.
     std::optional<intptr_t> WaitForModalEnd(int milliseconds = 10000);
     // Brings the open window into the mode through the messages of a normal run; clears records.

@@ -48,6 +48,9 @@ public:
     std::vector<Command> commands;
 };
 
+// What an X server and the display host may take on a loaded machine to show a change.
+inline constexpr std::chrono::seconds kScreenWait{30};
+
 // Pumps the calling thread's messages until `done` or `limit` has passed (for what another
 // thread, such as the display host's, does meanwhile).
 template <typename Condition>

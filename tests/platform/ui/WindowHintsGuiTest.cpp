@@ -17,6 +17,7 @@
 namespace plat {
 namespace {
 
+using test::kScreenWait;
 using test::PumpUntil;
 using test::TopWindow;
 using velmora::test::MappedTopLevelWindows;
@@ -59,10 +60,12 @@ TEST_F(WindowHintsGui, TitleIconTopmostAndOwnerReachTheXServer) {
     ASSERT_NE(dialog, nullptr);
 
     std::vector<ScreenWindow> windows;
-    ASSERT_TRUE(PumpUntil([&] {
-        windows = MappedTopLevelWindows();
-        return Titled(windows, "Launcher") != nullptr && Titled(windows, "Attention") != nullptr;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            windows = MappedTopLevelWindows();
+            return Titled(windows, "Launcher") != nullptr && Titled(windows, "Attention") != nullptr;
+        },
+        kScreenWait));
     const ScreenWindow* main = Titled(windows, "Launcher");
     const ScreenWindow* owned = Titled(windows, "Attention");
     EXPECT_EQ(main->largestIconWidth, 32);
@@ -71,7 +74,8 @@ TEST_F(WindowHintsGui, TitleIconTopmostAndOwnerReachTheXServer) {
     EXPECT_FALSE(owned->keptAbove);
 
     SetWindowText(top, L"Launcher 2");
-    EXPECT_TRUE(PumpUntil([&] { return Titled(MappedTopLevelWindows(), "Launcher 2") != nullptr; }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return Titled(MappedTopLevelWindows(), "Launcher 2") != nullptr; }, kScreenWait));
     DestroyWindow(dialog);
     DestroyWindow(top);
 }
