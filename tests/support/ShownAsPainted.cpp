@@ -1,6 +1,8 @@
 #include "tests/support/ShownAsPainted.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "platform/ui/DisplayHost.h"
@@ -44,14 +46,24 @@ void WhenShownAsPainted(plat::HWND window, const std::string& name, int seconds,
             const plat::Image painted = plat::WindowImage(window).Clone();
             plat::Region shape;
             plat::GetWindowRegion(window, shape);
-            const plat::Image screen = CaptureScreenArea(plat::GetWindowRect(window));
-            const double share = ShareEqual(screen, painted, shape);
-            if (share < kMostPixels && std::chrono::steady_clock::now() < end) {
+            // The root window read directly, and as a screenshot tool reads it.
+            const plat::Rect place = plat::GetWindowRect(window);
+            const plat::Image screen = CaptureScreenArea(place);
+            const double direct = ShareEqual(screen, painted, shape);
+            const bool late = std::chrono::steady_clock::now() >= end;
+            const plat::Image dumped =
+                direct < kMostPixels && !late ? plat::Image() : CaptureScreenAreaWithXwd(place);
+            const double dumpedShare = ShareEqual(dumped, painted, shape);
+            const double share = std::min(direct, dumpedShare);
+            if (share < kMostPixels && !late) {
                 return plat::LRESULT{0};
             }
             plat::KillTimer(self, 1);
             if (share < kMostPixels) {
+                std::fprintf(stderr, "%s: %.3f of the pixels equal on the screen, %.3f in its xwd dump\n",
+                             name.c_str(), direct, dumpedShare);
                 (void)screen.SavePng((SandboxDir() / (name + "-screen.png")).string());
+                (void)dumped.SavePng((SandboxDir() / (name + "-xwd.png")).string());
                 (void)painted.SavePng((SandboxDir() / (name + "-painted.png")).string());
             }
             plat::DestroyWindow(self);

@@ -2,7 +2,8 @@
 // Whether the screen itself (the root window, what a user sees) shows a top-level window as the
 // window painted itself off screen. A window's own image or backing store can hold the right
 // pixels while the screen shows something else, so gui tests of what a window looks like compare
-// the root window's pixels with the window's image.
+// the root window's pixels with the window's image: read directly, and dumped by xwd as
+// screenshot tools read it (a window of another visual than the screen's read as black there).
 #include <functional>
 #include <string>
 

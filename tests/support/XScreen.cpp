@@ -1,13 +1,17 @@
 #include "tests/support/XScreen.h"
 
+#include <X11/XWDFile.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <arpa/inet.h>
 #include <errno.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -109,6 +113,114 @@ std::string TextProperty(Display* display, Window window, const char* name) {
     return text;
 }
 
+// The standard output of `xwd -root -silent` (looked up on PATH, no shell); empty when it failed.
+std::string DumpRootWithXwd() {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    char program[] = "xwd", root[] = "-root", silent[] = "-silent";
+    char* argv[] = {program, root, silent, nullptr};
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, "xwd", &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string dump;
+    char buffer[1 << 16];
+    for (ssize_t got = 0; started && (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            dump.append(buffer, static_cast<size_t>(got));
+        else if (errno != EINTR)
+            break;
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (started && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? dump : std::string();
+}
+
+// The area of an XWD dump, read as xwud reads it: each pixel through Xlib's own image functions
+// with the header's form, then through the dumped colormap where the visual class has one.
+plat::Image AreaOfXwdDump(const std::string& dump, const plat::Rect& area) {
+    XWDFileHeader header;
+    if (dump.size() < sizeof header)
+        return plat::Image();
+    std::memcpy(&header, dump.data(), sizeof header);
+    for (CARD32* field = reinterpret_cast<CARD32*>(&header); field < reinterpret_cast<CARD32*>(&header + 1);
+         ++field)
+        *field = ntohl(*field);  // the header is written in network order
+    const size_t colours = static_cast<size_t>(header.header_size);
+    const size_t start = colours + static_cast<size_t>(header.ncolors) * sz_XWDColor;
+    if (header.pixmap_format != ZPixmap || area.left < 0 || area.top < 0 ||
+        area.right > static_cast<int>(header.pixmap_width) ||
+        area.bottom > static_cast<int>(header.pixmap_height) ||
+        start + static_cast<size_t>(header.bytes_per_line) * header.pixmap_height > dump.size())
+        return plat::Image();
+    // The colormap's entries by their pixel value.
+    std::vector<XColor> colormap(header.ncolors);
+    for (size_t i = 0; i < colormap.size(); ++i) {
+        XWDColor entry;
+        std::memcpy(&entry, dump.data() + colours + i * sz_XWDColor, sizeof entry);
+        colormap[i].pixel = ntohl(entry.pixel);
+        colormap[i].red = ntohs(entry.red);
+        colormap[i].green = ntohs(entry.green);
+        colormap[i].blue = ntohs(entry.blue);
+    }
+    XImage image{};
+    image.width = static_cast<int>(header.pixmap_width);
+    image.height = static_cast<int>(header.pixmap_height);
+    image.xoffset = static_cast<int>(header.xoffset);
+    image.format = ZPixmap;
+    image.data = const_cast<char*>(dump.data() + start);
+    image.byte_order = static_cast<int>(header.byte_order);
+    image.bitmap_unit = static_cast<int>(header.bitmap_unit);
+    image.bitmap_bit_order = static_cast<int>(header.bitmap_bit_order);
+    image.bitmap_pad = static_cast<int>(header.bitmap_pad);
+    image.depth = static_cast<int>(header.pixmap_depth);
+    image.bytes_per_line = static_cast<int>(header.bytes_per_line);
+    image.bits_per_pixel = static_cast<int>(header.bits_per_pixel);
+    image.red_mask = header.red_mask;
+    image.green_mask = header.green_mask;
+    image.blue_mask = header.blue_mask;
+    if (XInitImage(&image) == 0)
+        return plat::Image();
+    // Where a channel's index leads in the colormap (a colour map of direct or indexed visuals).
+    auto mapped = [&](unsigned long index, unsigned short XColor::*channel) -> uint8_t {
+        return index < colormap.size() ? static_cast<uint8_t>(colormap[index].*channel >> 8) : 0;
+    };
+    auto indexOf = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask != 0 && ((mask >> shift) & 1) == 0)
+            ++shift;
+        return (pixel & mask) >> shift;
+    };
+    plat::Image result = plat::Image::Create(area.Width(), area.Height());
+    for (int row = 0; row < area.Height(); ++row) {
+        for (int column = 0; column < area.Width(); ++column) {
+            const unsigned long pixel = XGetPixel(&image, area.left + column, area.top + row);
+            plat::COLORREF colour = 0;
+            if (header.visual_class == TrueColor || header.visual_class == StaticGray) {
+                colour = plat::RGB(Channel(pixel, header.red_mask), Channel(pixel, header.green_mask),
+                                   Channel(pixel, header.blue_mask));
+            } else if (header.visual_class == DirectColor) {
+                colour = plat::RGB(mapped(indexOf(pixel, header.red_mask), &XColor::red),
+                                   mapped(indexOf(pixel, header.green_mask), &XColor::green),
+                                   mapped(indexOf(pixel, header.blue_mask), &XColor::blue));
+            } else {
+                colour = plat::RGB(mapped(pixel, &XColor::red), mapped(pixel, &XColor::green),
+                                   mapped(pixel, &XColor::blue));
+            }
+            result.SetPixel(column, row, colour);
+        }
+    }
+    return result;
+}
+
 // Runs xdotool with these arguments (looked up on PATH, no shell) and waits for it.
 bool RunXdotool(const std::vector<std::string>& arguments) {
     std::vector<std::string> texts{"xdotool"};
@@ -135,6 +247,11 @@ plat::Image CaptureScreen() {
 
 plat::Image CaptureScreenArea(const plat::Rect& area) {
     return CaptureArea(area.left, area.top, area.Width(), area.Height(), false);
+}
+
+plat::Image CaptureScreenAreaWithXwd(const plat::Rect& area) {
+    const std::string dump = DumpRootWithXwd();
+    return dump.empty() ? plat::Image() : AreaOfXwdDump(dump, area);
 }
 
 bool SaveScreenPng(const std::string& path) {

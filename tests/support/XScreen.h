@@ -14,6 +14,10 @@ namespace velmora::test {
 plat::Image CaptureScreen();
 // The part of it at `area` (screen pixels); the null image when that is not all on the screen.
 plat::Image CaptureScreenArea(const plat::Rect& area);
+// The part at `area` as a screenshot tool reads it: the root window dumped by `xwd -root`, which
+// reads windows of another visual than the screen's default one window by window. The null image
+// when xwd fails or the area is not all on the screen.
+plat::Image CaptureScreenAreaWithXwd(const plat::Rect& area);
 // Saves CaptureScreen() as a PNG file (for a failing test to keep); false when it could not.
 bool SaveScreenPng(const std::string& path);
 // The colour of one screen pixel; CLR_INVALID outside the screen.

@@ -127,6 +127,7 @@ void GtkDisplayHost::OnWindowChange(HWND hwnd, observer::Change change) {
 
 void GtkDisplayHost::CreateWidgets(const std::shared_ptr<Shown>& shown) {
     shown->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    UseScreenDefaultVisual(shown->window);
     gtk_window_set_decorated(GTK_WINDOW(shown->window), FALSE);
     gtk_window_set_resizable(GTK_WINDOW(shown->window), FALSE);
     shown->area = gtk_drawing_area_new();

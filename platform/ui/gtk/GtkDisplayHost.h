@@ -35,6 +35,9 @@ T OnGtkThreadAndWait(std::function<T()> work) {
 GdkPixbuf* PixbufOf(const Image& image);
 // Starts GTK on its thread once per process; false when there is no display.
 bool GtkThreadStart();
+// GTK thread only, before the window is first shown: the top-level window takes the screen's
+// default visual (GtkScreenVisual.cpp).
+void UseScreenDefaultVisual(GtkWidget* window);
 
 class GtkDisplayHost : public DisplayHost {
 public:

@@ -74,6 +74,7 @@ void GtkDisplayHost::ChooseFolder(HWND, std::function<void(bool, const std::stri
         GtkWidget* dialog =
             gtk_file_chooser_dialog_new("", nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
                                         GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+        UseScreenDefaultVisual(dialog);
         auto* answer = new std::function<void(bool, const std::string&)>(done);
         g_signal_connect_data(
             dialog, "response", G_CALLBACK((+[](GtkDialog* d, gint response, gpointer data) {

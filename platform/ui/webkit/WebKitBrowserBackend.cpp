@@ -321,6 +321,7 @@ void WebKitBrowserBackend::ShowPopup(HWND page, WebKitWebView* popup) {
         return;
     }
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtkhost::UseScreenDefaultVisual(window);
     GdkRectangle geometry{0, 0, 0, 0};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(popup), &geometry);
     gtk_window_set_default_size(GTK_WINDOW(window), geometry.width > 0 ? geometry.width : 800,
