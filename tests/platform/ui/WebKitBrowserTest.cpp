@@ -41,7 +41,7 @@ protected:
         settings.moduleFile = VELMORA_BROWSER_MODULE;
         settings.log = [](const std::string& line) {
             std::lock_guard<std::mutex> guard(LogLock());
-            Logged().push_back(line);
+            Logged().push_back({std::chrono::steady_clock::now(), line});
         };
         ASSERT_TRUE(StartBrowserHost(settings)) << "no X display";
         pageUrl =
@@ -94,15 +94,44 @@ protected:
         static std::mutex lock;
         return lock;
     }
-    static std::vector<std::string>& Logged() {
-        static std::vector<std::string> lines;
+    struct LogLine {
+        std::chrono::steady_clock::time_point when;
+        std::string text;
+    };
+    static std::vector<LogLine>& Logged() {
+        static std::vector<LogLine> lines;
         return lines;
     }
-    static size_t LoggedWith(const std::string& part) {
+    static std::vector<std::chrono::steady_clock::time_point> TimesLoggedWith(const std::string& part) {
         std::lock_guard<std::mutex> guard(LogLock());
-        return static_cast<size_t>(
-            std::count_if(Logged().begin(), Logged().end(),
-                          [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+        std::vector<std::chrono::steady_clock::time_point> times;
+        for (const LogLine& line : Logged()) {
+            if (line.text.find(part) != std::string::npos) {
+                times.push_back(line.when);
+            }
+        }
+        return times;
+    }
+    static size_t LoggedWith(const std::string& part) { return TimesLoggedWith(part).size(); }
+    // A page's flood of such events was logged once per burst: at least once, and each line a
+    // quiet second after the one before (an event never comes before the line of its burst, and a
+    // new burst starts only after a second without one). How many bursts a flood makes depends on
+    // how busy the machine keeps the web process, so the lines are not counted.
+    static testing::AssertionResult LoggedOncePerBurst(const std::string& part) {
+        const auto times = TimesLoggedWith(part);
+        if (times.empty()) {
+            return testing::AssertionFailure() << "no line with \"" << part << "\"";
+        }
+        for (size_t i = 1; i < times.size(); ++i) {
+            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]);
+            // The gate reads its clock a moment before the line is taken down here, and a busy
+            // machine can stretch that moment: lines of one burst come within milliseconds.
+            if (gap < std::chrono::milliseconds(500)) {
+                return testing::AssertionFailure() << times.size() << " lines with \"" << part
+                                                   << "\", two of them " << gap.count() << " ms apart";
+            }
+        }
+        return testing::AssertionSuccess() << times.size() << " lines";
     }
     // Files of that name anywhere in the sandbox (the home, the download folders) but the site.
     static std::vector<std::string> SavedAnywhere(const std::vector<std::string>& names) {
@@ -285,10 +314,7 @@ TEST_F(WebKitBrowserTest, ARefusedPopUpMakesNoWindow) {
     ASSERT_EQ(std::system("xdotool click 1"), 0);
     EXPECT_TRUE(test::PumpUntilBrowser([&] { return SawPopup(Kind::LoadEnd); }));
     EXPECT_TRUE(test::PumpUntilBrowser([&] { return WindowsOnScreen() == before + 1; }));
-    // Each click's refusals come in one burst: one line each at most.
-    const size_t lines = LoggedWith("pop-up of an address that is not a web page was refused");
-    EXPECT_GE(lines, 1u);
-    EXPECT_LE(lines, 5u);
+    EXPECT_TRUE(LoggedOncePerBurst("pop-up of an address that is not a web page was refused"));
 }
 
 TEST_F(WebKitBrowserTest, APageSavesNoDownloadAndNoResponseItCannotShow) {
@@ -334,8 +360,8 @@ TEST_F(WebKitBrowserTest, AFloodOfRefusedDownloadsIsLoggedOnce) {
     }));
     // The rest of the flood follows within moments.
     test::PumpUntil([] { return false; }, std::chrono::seconds(2));
-    EXPECT_EQ(LoggedWith("download was cancelled"), 1u);
-    EXPECT_EQ(LoggedWith("cannot show was not taken"), 1u);
+    EXPECT_TRUE(LoggedOncePerBurst("download was cancelled"));
+    EXPECT_TRUE(LoggedOncePerBurst("cannot show was not taken"));
 }
 
 TEST_F(WebKitBrowserTest, APageHasAtMostOnePopUpAtATime) {
@@ -353,8 +379,7 @@ TEST_F(WebKitBrowserTest, APageHasAtMostOnePopUpAtATime) {
         popupLoads += e.kind == Kind::LoadEnd && e.popup ? 1 : 0;
     }
     EXPECT_EQ(popupLoads, 1);
-    // The refusals came in one burst: one line.
-    EXPECT_EQ(LoggedWith("second pop-up was refused"), 1u);
+    EXPECT_TRUE(LoggedOncePerBurst("second pop-up was refused"));
 }
 
 // The bytes of the files below the folders of the sites' storage in the cache folder.
@@ -513,7 +538,7 @@ TEST_F(WebKitBrowserTest, APageKeepsAtMost180CookiesTheOldestGoFirst) {
         [&] { return velmora::test::ReadWholeFile(store).find("new299") != std::string::npos; }));
     EXPECT_EQ(WaitForCookiesSent(served, *server, "/report.html", 180), Names("new", 120, 299));
 
-    EXPECT_EQ(LoggedWith("cookies beyond 180 a host"), 1u);
+    EXPECT_TRUE(LoggedOncePerBurst("cookies beyond 180 a host"));
 }
 
 TEST_F(WebKitBrowserTest, TheStoreAnEarlierRunLeftOverfullIsTrimmedAtTheStart) {
