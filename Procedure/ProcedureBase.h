@@ -6,6 +6,7 @@
 // messages and returns the procedure's integer result.
 #include <string>
 
+#include "Procedure/AskUser.h"
 #include "Procedure/DownloadLimit.h"
 #include "platform/ui/Messages.h"
 
@@ -26,6 +27,9 @@ public:
 
     // The manager whose download operation the run uses; set by the manager that owns it.
     void AttachManager(ProcedureManager* manager) { m_pManager = manager; }
+    // The program's message box, for the questions a run asks; set by the manager with the main
+    // window.
+    void SetAskUser(AskUserFunction askUser) { m_askUser = askUser; }
 
     // ProcedureManager::DownloadFile with this procedure's type as the user value; false when no
     // manager is attached. Worker thread.
@@ -37,4 +41,5 @@ public:
 protected:
     plat::HWND m_hMainWnd = nullptr;
     ProcedureManager* m_pManager = nullptr;
+    AskUserFunction m_askUser = nullptr;
 };

@@ -206,7 +206,7 @@ int ProcedureGamePatch::Run() {
         return PATCH_NO_NEED;
     }
 
-    if (!CloseRunningGame(m_hMainWnd)) {
+    if (!CloseRunningGame(m_hMainWnd, m_askUser)) {
         return PATCH_ERR_GAME_RUNNING;
     }
     SendToMain(WM_PROC_PATCH_UPDATING, 0, 0);

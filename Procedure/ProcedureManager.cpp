@@ -19,7 +19,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/TextConvert.h"
 #include "engine/downant/AutoDownload_DownAnt.h"
-#include "launcher/controls/WQMsgBox.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/base/Profile.h"
@@ -82,10 +81,12 @@ ProcedureManager::~ProcedureManager() {
     m_worker.reset();
 }
 
-void ProcedureManager::Init(plat::HWND mainWindow) {
+void ProcedureManager::Init(plat::HWND mainWindow, AskUserFunction askUser) {
     m_hMainWnd = mainWindow;
+    m_askUser = askUser;
     for (auto& entry : m_procedures) {
         entry.second->Init(mainWindow, kLauncherSettingsPath);
+        entry.second->SetAskUser(askUser);
     }
     if (m_hNotifyWnd == nullptr) {
         plat::WindowSpec spec;
@@ -135,7 +136,7 @@ bool ProcedureManager::StartGameRepair(std::string baseUrl) {
     if (m_bBusy) {
         return false;
     }
-    if (!CloseRunningGame(m_hMainWnd)) {
+    if (!CloseRunningGame(m_hMainWnd, m_askUser)) {
         return false;
     }
     GetProcedure(PROC_GAME_REPAIR)->SetUrl(baseUrl);
@@ -226,7 +227,9 @@ bool ProcedureManager::DownloadFile(const char* url, const char* localPath, int 
 
     const int64_t freeSpace = m_freeSpace(localPath != nullptr ? localPath : "");
     if (freeSpace >= 0 && freeSpace < kMinimumFreeSpace) {
-        ShowMsgBox(L"Insufficient storage space!", L"Attention", m_hMainWnd);
+        if (m_askUser != nullptr) {
+            m_askUser(L"Insufficient storage space!", L"Attention", m_hMainWnd);
+        }
         return false;
     }
 

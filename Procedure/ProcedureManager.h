@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "Procedure/AskUser.h"
 #include "Procedure/DownloadLimit.h"
 #include "engine/core/FreeSpace.h"
 #include "platform/base/Sync.h"
@@ -38,8 +39,9 @@ public:
     ProcedureManager& operator=(const ProcedureManager&) = delete;
 
     // Window thread, once: initialises the procedures from ".\launcher.ini" and creates the
-    // notification window on the calling thread.
-    void Init(plat::HWND mainWindow);
+    // notification window on the calling thread. `askUser` is the program's message box, for the
+    // questions the procedures and the downloads ask (owned by the main window).
+    void Init(plat::HWND mainWindow, AskUserFunction askUser);
 
     // Window thread. False when a worker still runs (nothing changes), or the worker could not
     // start; the game repair also when a running game was not ended.
@@ -82,6 +84,7 @@ private:
                      int userValue, int64_t maxBytes);
 
     plat::HWND m_hMainWnd = nullptr;
+    AskUserFunction m_askUser = nullptr;
     std::shared_ptr<plat::Thread> m_worker;
     std::unique_ptr<CurlGlobal> m_curlGlobal;
     std::unique_ptr<CAutoDownload_Curl> m_curlJob;

@@ -2,15 +2,14 @@
 
 #include "engine/core/FileHelpers.h"
 #include "engine/core/Log.h"
-#include "launcher/controls/WQMsgBox.h"
 #include "platform/base/LastError.h"
 
-bool CloseRunningGame(plat::HWND owner) {
+bool CloseRunningGame(plat::HWND owner, AskUserFunction askUser) {
     std::unique_ptr<ProcessHandle> game = OpenProcessByName("Velmora.exe");
     if (game == nullptr) {
         return true;
     }
-    if (ShowMsgBox(L"Client is running!\r\nClose client?", L"Attention", owner) != 1) {
+    if (askUser == nullptr || askUser(L"Client is running!\r\nClose client?", L"Attention", owner) != 1) {
         return false;
     }
     if (!game->Terminate(0)) {

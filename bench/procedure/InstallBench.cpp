@@ -112,7 +112,7 @@ int RunInstall(const std::string& launcher, const std::string& baseUrl) {
     bool done = false;
     plat::HWND window = velmora::bench::MakeWatchingMainWindow(WM_PROC_INSTALL_DONE, &done);
     ProcedureManager manager;
-    manager.Init(window);
+    manager.Init(window, nullptr);  // a timed run asks the user nothing
     if (!manager.StartGameInstall(baseUrl) || !manager.WaitForWorker(plat::kInfinite)) {
         std::quick_exit(2);
     }

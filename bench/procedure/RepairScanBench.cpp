@@ -156,7 +156,7 @@ int main() {
     bool noNeed = false;
     plat::HWND window = velmora::bench::MakeWatchingMainWindow(WM_PROC_REPAIR_NO_NEED, &noNeed);
     ProcedureManager manager;
-    manager.Init(window);
+    manager.Init(window, nullptr);  // a timed run asks the user nothing
 
     const fs::path md5List = dir.Path() / "client.md5";
     std::string script = "cd '";

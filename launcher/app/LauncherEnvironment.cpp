@@ -26,7 +26,7 @@ constexpr const char* kPressStartVariable = "VELMORA_LAUNCHER_PRESS_START";
 
 class ManagerProcedures : public ProcedureStarter {
 public:
-    void Init(plat::HWND mainWindow) override { theProcedureManager.Init(mainWindow); }
+    void Init(plat::HWND mainWindow) override { theProcedureManager.Init(mainWindow, ShowMsgBox); }
     bool StartSelfPatch() override { return theProcedureManager.StartSelfPatch(); }
     bool StartGamePatch(std::string baseUrl) override { return theProcedureManager.StartGamePatch(baseUrl); }
     bool StartGameRepair(std::string baseUrl) override {

@@ -8,6 +8,7 @@
 
 #include "Procedure/ProcedureManager.h"
 #include "Procedure/ProcedureTypes.h"
+#include "launcher/controls/WQMsgBox.h"
 #include "tests/Procedure/ProcedureTestSupport.h"
 #include "tests/fixtures/server/LoopbackServer.h"
 
@@ -23,7 +24,7 @@ protected:
         WriteWorkFile("srv/dir a/b-c.bin", "payload");
         server_ = std::make_unique<LoopbackServer>("srv");
         ASSERT_NE(server_->Start(), 0);
-        manager_.Init(nullptr);
+        manager_.Init(nullptr, ShowMsgBox);
     }
 
     int CountInLog(const std::string& pattern) {

@@ -10,6 +10,7 @@
 #include "Procedure/ProcedureMessages.h"
 #include "Procedure/ProcedureTypes.h"
 #include "engine/core/DownloadState.h"
+#include "launcher/controls/WQMsgBox.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Process.h"
 #include "platform/ui/Window.h"
@@ -28,7 +29,7 @@ constexpr uint32_t kWorkerWait = 60000;
 
 TEST(ProcedureManager, TheNotificationWindowLeavesOtherMessagesToTheDefaultProcedure) {
     ProcedureManager manager;
-    manager.Init(nullptr);
+    manager.Init(nullptr, ShowMsgBox);
     ASSERT_NE(manager.NotifyWindow(), nullptr);
     EXPECT_TRUE(plat::SetWindowText(manager.NotifyWindow(), L"renamed"));
     EXPECT_EQ(plat::GetWindowText(manager.NotifyWindow()), L"renamed");
@@ -39,7 +40,7 @@ TEST(ProcedureManager, DebugSwitchEndsTheSelfPatchAtOnce) {
     WriteWorkFile("launcher.ini", "[debug]\ndebug=1\n[launcher]\nlauncherUrl=http://127.0.0.1:9/none\n");
     RecordingWindow window;
     ProcedureManager manager;
-    manager.Init(window.Handle());
+    manager.Init(window.Handle(), ShowMsgBox);
     ASSERT_TRUE(manager.StartSelfPatch());
     ASSERT_TRUE(manager.WaitForWorker(kWorkerWait));
     EXPECT_EQ(window.Ids(), (std::vector<plat::UINT>{WM_PROC_SELF_START, WM_PROC_SELF_NO_NEED}));
@@ -61,7 +62,7 @@ TEST(ProcedureManager, OneWorkerAtATimeAndTheNextStartsFromTheResultHandler) {
             starts.push_back(manager.StartGamePatch("http://127.0.0.1:9/none"));
         }
     });
-    manager.Init(window.Handle());
+    manager.Init(window.Handle(), ShowMsgBox);
     ASSERT_TRUE(manager.StartSelfPatch());
     ASSERT_TRUE(manager.WaitForWorker(kWorkerWait));
     ASSERT_TRUE(manager.WaitForWorker(kWorkerWait));  // the patch worker started from the handler
@@ -79,7 +80,7 @@ TEST(ProcedureManager, RepairAnnouncesItsLaunchBeforeTheWorkerSpeaks) {
                                       "/b1\nrepaireback2Url=" + server.BaseUrl() + "/b2\n");
     RecordingWindow window;
     ProcedureManager manager;
-    manager.Init(window.Handle());
+    manager.Init(window.Handle(), ShowMsgBox);
     ASSERT_TRUE(manager.StartGameRepair(server.BaseUrl() + "/primary"));
     ASSERT_TRUE(manager.WaitForWorker(kWorkerWait));
     EXPECT_EQ(window.Ids(), (std::vector<plat::UINT>{WM_PROC_REPAIR_LAUNCHED, WM_PROC_REPAIR_START,
@@ -104,7 +105,7 @@ TEST(ProcedureManager, ForwardsByteCountsAndAtMostOneSpeedPerSecond) {
 
     RecordingWindow window;
     ProcedureManager manager;
-    manager.Init(window.Handle());
+    manager.Init(window.Handle(), ShowMsgBox);
     const uint32_t started = plat::GetTickCount();
     ASSERT_TRUE(manager.DownloadFile((server.BaseUrl() + "/big.bin").c_str(), "big.bin", PROC_GAME_INSTALL));
     const uint32_t elapsed = plat::GetTickCount() - started;
@@ -139,7 +140,7 @@ TEST(ProcedureManager, GoingAwayDuringAStalledDownloadEndsTheWorkerFirst) {
 
     RecordingWindow window;
     auto manager = std::make_unique<ProcedureManager>();
-    manager->Init(window.Handle());
+    manager->Init(window.Handle(), ShowMsgBox);
     ASSERT_TRUE(manager->StartGameInstall(base));
     bool stalled = false;
     for (int wait = 0; wait < 600 && !stalled; ++wait) {
@@ -164,7 +165,7 @@ TEST(ProcedureManager, RepairAsksToCloseARunningGameFirst) {
         "[repaire]\nrepaireback1Url=http://127.0.0.1:9/b1\nrepaireback2Url=http://127.0.0.1:9/b2\n");
     RecordingWindow window;
     ProcedureManager manager;
-    manager.Init(window.Handle());
+    manager.Init(window.Handle(), ShowMsgBox);
     {
         velmora::test::BoxWatcher declining(2);
         EXPECT_FALSE(manager.StartGameRepair("http://127.0.0.1:9/primary"));

@@ -19,6 +19,7 @@
 #include "Procedure/ProcedureTypes.h"
 #include "Procedure/ResultMessages.h"
 #include "Procedure/UpdateSources.h"
+#include "launcher/controls/WQMsgBox.h"
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
 #include "platform/ui/Window.h"
@@ -164,7 +165,8 @@ int main(int argc, char** argv) {
         });
 
     BoxAnswerer answerer(options.answers, PrintLine);
-    theProcedureManager.Init(mainWindow);
+    // The launcher's own box, so that its questions are asked and answered as in the launcher.
+    theProcedureManager.Init(mainWindow, ShowMsgBox);
     if (!Start(theProcedureManager, procedureType)) {
         PrintLine("start refused");
         plat::DestroyWindow(mainWindow);
