@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Files.h"
 #include "platform/base/SharedFolders.h"
 #include "platform/base/Text.h"
 
@@ -15,12 +16,7 @@ constexpr const wchar_t* kLauncherProgram = L"Launcher.exe";
 
 // A registry path in native form: `\` separates, nothing else changes.
 std::string AsWritten(const std::wstring& path) {
-    std::string native = WideToUtf8(path);
-    for (char& c : native) {
-        if (c == '\\')
-            c = '/';
-    }
-    return native;
+    return WithSlashSeparators(WideToUtf8(path));
 }
 
 // The steps of an absolute native path; false for a relative path or a "." or ".." step.

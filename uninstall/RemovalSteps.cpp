@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/base/Files.h"
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
 
 using namespace plat;
 
 namespace {
-std::string NativeSeparators(std::string path) {
-    for (char& c : path) {
-        if (c == '\\')
-            c = '/';
-    }
-    return path;
-}
-
 std::string Below(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
 }
@@ -71,7 +64,7 @@ bool DeleteRegKeyTree(Hive hive, const std::wstring& keyPath) {
 void DeleteShortcuts(FolderTree& installFolder, const std::wstring& linkName,
                      const std::wstring& launcherPath) {
     const std::string link = WideToUtf8(linkName) + ".lnk";
-    const std::string launcher = NativeSeparators(WideToUtf8(launcherPath));
+    const std::string launcher = WithSlashSeparators(WideToUtf8(launcherPath));
     for (SpecialFolder place : {SpecialFolder::Desktop, SpecialFolder::StartMenu}) {
         const std::string folder = FindSpecialFolder(place);
         if (folder.empty())
@@ -79,7 +72,7 @@ void DeleteShortcuts(FolderTree& installFolder, const std::wstring& linkName,
         // A shortcut of that name that starts anything else is the user's own.
         const std::string file = ShortcutFileOf(folder + "/" + link);
         Shortcut shortcut;
-        if (ReadShortcut(file, shortcut) && NativeSeparators(shortcut.target) == launcher)
+        if (ReadShortcut(file, shortcut) && WithSlashSeparators(shortcut.target) == launcher)
             DeleteFile(file);
     }
     // A shortcut is stored as a desktop entry unless a file of the ".lnk" name itself exists.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/Files.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Text.h"
 
@@ -435,7 +436,7 @@ bool InternetCanonicalizeUrl(const char* url, char* buffer, uint32_t* length, ui
     size_t tailStart = rest.find_first_of("?#");
     std::string path = rest.substr(0, tailStart);
     std::string tail = tailStart == std::string::npos ? std::string() : rest.substr(tailStart);
-    std::replace(path.begin(), path.end(), '\\', '/');
+    path = plat::WithSlashSeparators(path);
     if (!path.empty()) {
         path = RemoveDotSegments(path);
     }

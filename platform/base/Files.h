@@ -24,6 +24,11 @@ namespace plat {
 
 std::string ToNativePath(const std::string& windowsPath);
 
+// Each `\` becomes `/` and nothing else changes: no letter-case matching, no drive handling. The
+// one place where the Windows separator is turned into this system's, for every path or address
+// that must be taken as written.
+std::string WithSlashSeparators(std::string path);
+
 // True when the path starts with a drive ("C:\...", "c:", "C:name"). No drives exist here: such a
 // path names nothing, so every call on it fails with kErrorPathNotFound and nothing is created.
 bool HasDriveLetter(const std::string& path);

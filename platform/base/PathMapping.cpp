@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/base/Files.h"
@@ -88,12 +89,13 @@ bool HasDriveLetter(const std::string& path) {
     return path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]);
 }
 
+std::string WithSlashSeparators(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
 std::string ToNativePath(const std::string& windowsPath) {
-    std::string path = windowsPath;
-    for (char& c : path) {
-        if (c == '\\')
-            c = '/';
-    }
+    std::string path = WithSlashSeparators(windowsPath);
     if (HasDriveLetter(path)) {
         // Below a folder of /proc, where nothing can be made even by root: every call on it then
         // fails as "path not found" without touching the current folder.

@@ -69,16 +69,6 @@ std::wstring LauncherPathOf(const std::wstring& installFolder) {
     return JoinInstallPath(LauncherFolderOf(installFolder), kLauncherFileName);
 }
 
-std::string TablePathToNative(const std::string& tablePath) {
-    std::string native = tablePath;
-    for (char& c : native) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return native;
-}
-
 InstallFolderCheck CheckInstallFolder(const std::wstring& installFolder) {
     if (installFolder.find_first_of(L"\"\\") != std::wstring::npos) {
         return {L"The installation path may not contain \" or \\.", L""};

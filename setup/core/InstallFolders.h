@@ -21,9 +21,6 @@ std::wstring DefaultInstallFolder();
 std::wstring LauncherFolderOf(const std::wstring& installFolder);
 std::wstring LauncherPathOf(const std::wstring& installFolder);
 
-// A path of the installer's file table (`\` separators) in this platform's form.
-std::string TablePathToNative(const std::string& tablePath);
-
 // The judgement of an install folder the user chose: `problem`, as the user is told, when the
 // installer may not use it (then `folder` is empty); else `folder`, where the install goes: the
 // folder that holds it resolved to its real path (links above the installation are the system's

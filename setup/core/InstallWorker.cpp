@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/Files.h"
 #include "platform/base/FolderTree.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Text.h"
@@ -40,7 +41,7 @@ bool InstallRecord(const InstallJob& job, plat::FolderTree* installFolder, uint3
         SendInstallFail(kFailCreateDir);
         return false;
     }
-    return ExtractResourceFile(*installFolder, TablePathToNative(RecordPath(record)),
+    return ExtractResourceFile(*installFolder, plat::WithSlashSeparators(RecordPath(record)),
                                RecordResourceName(record), RecordPath(record), job.find);
 }
 
