@@ -1,7 +1,6 @@
 #include "uninstall/CAboutDlg.h"
 
 #include "platform/ui/Icons.h"
-#include "platform/ui/Paint.h"
 #include "uninstall/UninstallLook.h"
 
 using namespace plat;
@@ -10,22 +9,6 @@ namespace {
 // Dialog units of the template to pixels, for its standard font.
 Rect Units(int x, int y, int width, int height) {
     return Rect{x * 3 / 2, y * 13 / 8, (x + width) * 3 / 2, (y + height) * 13 / 8};
-}
-
-void PaintBox(HWND hwnd) {
-    PAINTSTRUCT ps;
-    DC* dc = BeginPaint(hwnd, ps);
-    if (dc == nullptr) {
-        return;
-    }
-    dc->FillRect(GetClientRect(hwnd), GetSysColor(COLOR_BTNFACE));
-    const Rect place = Units(14, 14, 21, 20);
-    const Image emblem = IconImage(LoadIcon(kProgramIconId), place.Width());
-    if (!emblem.IsNull()) {
-        dc->StretchBlt(place.left, place.top, place.Width(), place.Width(), emblem, 0, 0, emblem.Width(),
-                       emblem.Height(), SRCCOPY);
-    }
-    EndPaint(hwnd, ps);
 }
 }  // namespace
 
@@ -44,18 +27,21 @@ DialogTemplate CAboutDlg::Template() {
 }
 
 bool CAboutDlg::OnInitDialog() {
+    SkinnedDialog::OnInitDialog();
     // Over its owner, where the user clicked the menu item.
     const HWND owner = GetOwner();
     if (owner != nullptr && IsWindow(owner)) {
-        CenterWindowIn(m_hWnd, GetWindowRect(owner));
+        CentreIn(GetWindowRect(owner));
     }
     return true;
 }
 
-LRESULT CAboutDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-        PaintBox(m_hWnd);
-        return 0;
+void CAboutDlg::Paint(DC& dc) {
+    dc.FillRect(GetClientRect(m_hWnd), GetSysColor(COLOR_BTNFACE));
+    const Rect place = Units(14, 14, 21, 20);
+    const Image emblem = IconImage(LoadIcon(kProgramIconId), place.Width());
+    if (!emblem.IsNull()) {
+        dc.StretchBlt(place.left, place.top, place.Width(), place.Width(), emblem, 0, 0, emblem.Width(),
+                      emblem.Height(), SRCCOPY);
     }
-    return DialogWindow::WindowProc(message, wParam, lParam);
 }

@@ -1,17 +1,17 @@
 #pragma once
 // The plain About box that the uninstaller's system menu opens: the program's emblem, its name
 // and version, and an OK button. Runs modally on the main window's thread.
-#include "platform/ui/DialogWindow.h"
+#include "skin/SkinnedDialog.h"
 
-class CAboutDlg : public plat::DialogWindow {
+class CAboutDlg : public SkinnedDialog {
 public:
     // DoModal: IDOK (or IDCANCEL from Escape or a close), -1 when the box could not be made.
-    explicit CAboutDlg(plat::HWND owner) : DialogWindow(owner) {}
+    explicit CAboutDlg(plat::HWND owner) : SkinnedDialog(Skin{}, owner) {}
     // The box's template, in pixels of its layout units (x × 1.5, y × 1.625).
     static plat::DialogTemplate Template();
 
 protected:
     plat::DialogTemplate GetTemplate() const override { return Template(); }
     bool OnInitDialog() override;
-    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+    void Paint(plat::DC& dc) override;
 };

@@ -1,23 +1,20 @@
 #include "uninstall/CWQMsgDlg.h"
 
-#include "platform/ui/DisplayHost.h"
-#include "setup/controls/SkinButtons.h"
+#include "skin/SkinButtons.h"
 #include "uninstall/UninstallLook.h"
 
 using namespace plat;
 
 namespace {
-DialogTemplate MessageTemplate() {
-    DialogTemplate dialog;
-    dialog.className = "CWQMsgDlg";
-    dialog.rect = Rect{0, 0, 486, 272};
-    dialog.style = WS_POPUP | WS_SYSMENU;
-    return dialog;
-}
+// Shaped by its mask; it stays where it opened.
+constexpr SkinnedDialog::Skin kSkin{.background = 150,
+                                    .mask = 151,
+                                    .shaped = true,
+                                    .labels = SkinnedDialog::Labels::kTransparent,
+                                    .placement = SkinnedDialog::Placement::kOverShownOwner};
 }  // namespace
 
-CWQMsgDlg::CWQMsgDlg(const std::wstring& text, HWND owner)
-    : CMaskDlg(MessageTemplate(), owner), m_text(text) {}
+CWQMsgDlg::CWQMsgDlg(const std::wstring& text, HWND owner) : SkinnedDialog(kSkin, owner), m_text(text) {}
 
 CWQMsgDlg::~CWQMsgDlg() = default;
 
@@ -26,12 +23,17 @@ void CWQMsgDlg::ShowMessage(const std::wstring& text, HWND owner) {
     box.DoModal();
 }
 
+DialogTemplate CWQMsgDlg::GetTemplate() const {
+    DialogTemplate dialog;
+    dialog.className = "CWQMsgDlg";
+    dialog.rect = Rect{0, 0, 486, 272};
+    dialog.style = WS_POPUP | WS_SYSMENU;
+    return dialog;
+}
+
 bool CWQMsgDlg::OnInitDialog() {
-    CMaskDlg::OnInitDialog();
+    SkinnedDialog::OnInitDialog();
     CreateControls();
-    const HWND owner = GetOwner();
-    const bool ownerShown = owner != nullptr && IsWindow(owner) && IsWindowVisible(owner) && !IsIconic(owner);
-    CenterWindowIn(m_hWnd, ownerShown ? GetWindowRect(owner) : GetWorkArea());
     return true;
 }
 
@@ -46,7 +48,7 @@ LRESULT CWQMsgDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnOK();
         return 0;
     }
-    return CMaskDlg::WindowProc(message, wParam, lParam);
+    return SkinnedDialog::WindowProc(message, wParam, lParam);
 }
 
 void CWQMsgDlg::OnOK() {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "launcher/controls/CxSkinButton.h"
-#include "setup/controls/CWQSkinText.h"
-#include "uninstall/CMaskDlg.h"
+#include "skin/CWQSkinText.h"
+#include "skin/CxSkinButton.h"
+#include "skin/SkinnedDialog.h"
 
-class CWQMsgDlg : public CMaskDlg {
+class CWQMsgDlg : public SkinnedDialog {
 public:
     enum ControlId : uint32_t { kTextLabel = 10038, kConfirmButton = 10088 };
 
@@ -22,9 +22,8 @@ public:
     const std::wstring& GetText() const { return m_text; }
 
 protected:
+    plat::DialogTemplate GetTemplate() const override;
     bool OnInitDialog() override;
-    uint32_t GetMaskBitmapId() const override { return 151; }
-    uint32_t GetBackgroundBitmapId() const override { return 150; }
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 private:

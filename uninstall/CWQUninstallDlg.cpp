@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/ui/DisplayHost.h"
 #include "platform/ui/Menus.h"
-#include "setup/controls/SkinButtons.h"
+#include "skin/SkinButtons.h"
 #include "uninstall/CAboutDlg.h"
 #include "uninstall/CWQMsgDlg.h"
 #include "uninstall/RunUninstall.h"
@@ -15,13 +14,12 @@
 using namespace plat;
 
 namespace {
-DialogTemplate MainTemplate() {
-    DialogTemplate dialog;
-    dialog.className = "CWQUninstallDlg";
-    dialog.rect = Rect{0, 0, 760, 424};
-    dialog.style = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
-    return dialog;
-}
+constexpr SkinnedDialog::Skin kSkin{.background = 129,
+                                    .mask = 130,
+                                    .shaped = true,
+                                    .labels = SkinnedDialog::Labels::kTransparent,
+                                    .draggable = true,
+                                    .placement = SkinnedDialog::Placement::kOnWorkArea};
 
 // A count from the worker as the bar takes it; a count beyond the bar's range is full.
 int32_t BarValue(uintptr_t count) {
@@ -36,19 +34,26 @@ constexpr COLORREF kTextColour = RGB(255, 255, 255);
 constexpr int32_t kBold = 700;
 }  // namespace
 
-CWQUninstallDlg::CWQUninstallDlg() : CMaskDlg(MainTemplate(), nullptr), m_hIcon(LoadIcon(kProgramIconId)) {}
+CWQUninstallDlg::CWQUninstallDlg() : SkinnedDialog(kSkin, nullptr), m_hIcon(LoadIcon(kProgramIconId)) {}
 
 CWQUninstallDlg::~CWQUninstallDlg() = default;
 
+DialogTemplate CWQUninstallDlg::GetTemplate() const {
+    DialogTemplate dialog;
+    dialog.className = "CWQUninstallDlg";
+    dialog.rect = Rect{0, 0, 760, 424};
+    dialog.style = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
+    return dialog;
+}
+
 bool CWQUninstallDlg::OnInitDialog() {
     SetWindowExStyle(m_hWnd, GetWindowExStyle(m_hWnd) | WS_EX_APPWINDOW);
-    CMaskDlg::OnInitDialog();
+    SkinnedDialog::OnInitDialog();
     AppendAboutItem();
     SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     CreateControls();
     ShowPage(kConfirmPage);
-    CenterWindowIn(m_hWnd, GetWorkArea());
     return true;
 }
 
@@ -112,8 +117,6 @@ LRESULT CWQUninstallDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_SYSCOMMAND:
             OnSysCommand(wParam, lParam);
             return 0;
-        case WM_NCHITTEST:
-            return HTCAPTION;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case kMinimizeButton:
@@ -128,7 +131,7 @@ LRESULT CWQUninstallDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
             }
             break;
     }
-    return CMaskDlg::WindowProc(message, wParam, lParam);
+    return SkinnedDialog::WindowProc(message, wParam, lParam);
 }
 
 void CWQUninstallDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -163,7 +166,7 @@ void CWQUninstallDlg::OnSysCommand(WPARAM command, LPARAM lParam) {
         about.DoModal();
         return;
     }
-    CMaskDlg::WindowProc(WM_SYSCOMMAND, command, lParam);
+    SkinnedDialog::WindowProc(WM_SYSCOMMAND, command, lParam);
 }
 
 void CWQUninstallDlg::OnMinimize() {

@@ -9,14 +9,14 @@
 // posted messages, and shows its own message box (owned by this window) on its thread.
 #include <memory>
 
-#include "launcher/controls/CxSkinButton.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Icons.h"
-#include "setup/controls/CWQSkinProgressControl.h"
-#include "setup/controls/CWQSkinText.h"
-#include "uninstall/CMaskDlg.h"
+#include "skin/CWQSkinProgressControl.h"
+#include "skin/CWQSkinText.h"
+#include "skin/CxSkinButton.h"
+#include "skin/SkinnedDialog.h"
 
-class CWQUninstallDlg : public CMaskDlg {
+class CWQUninstallDlg : public SkinnedDialog {
 public:
     enum ControlId : uint32_t {
         kUninstallButton = 10003,
@@ -52,9 +52,8 @@ public:
     const CWQSkinProgressControl& ProgressBar() const { return m_progress; }
 
 protected:
+    plat::DialogTemplate GetTemplate() const override;
     bool OnInitDialog() override;
-    uint32_t GetMaskBitmapId() const override { return 130; }
-    uint32_t GetBackgroundBitmapId() const override { return 129; }
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 private:

@@ -6,13 +6,11 @@
 #include "platform/base/Files.h"
 #include "platform/base/SharedFolders.h"
 #include "platform/base/Text.h"
+#include "skin/InstallContract.h"
 
 using namespace plat;
 
 namespace {
-
-constexpr const char* kLauncherFolder = "Launcher";
-constexpr const wchar_t* kLauncherProgram = L"Launcher.exe";
 
 // A registry path in native form: `\` separates, nothing else changes.
 std::string AsWritten(const std::wstring& path) {
@@ -30,10 +28,11 @@ bool IsPlainName(const std::wstring& name) {
 
 bool HasInstallerShape(const UninstallEntry& entry, const std::vector<std::string>& folderSteps) {
     std::vector<std::string> launcherSteps;
-    if (entry.LauncherRun != kLauncherProgram || !AbsoluteSteps(AsWritten(entry.LauncherPath), launcherSteps))
+    if (entry.LauncherRun != kLauncherFileName ||
+        !AbsoluteSteps(AsWritten(entry.LauncherPath), launcherSteps))
         return false;
     std::vector<std::string> expected = folderSteps;
-    expected.push_back(kLauncherFolder);
+    expected.push_back(WideToUtf8(kLauncherFolderName));
     return launcherSteps == expected;
 }
 
@@ -47,7 +46,7 @@ std::unique_ptr<FolderTree> OpenInstallFolder(const UninstallEntry& entry) {
         return nullptr;
     std::unique_ptr<FolderTree> folder = FolderTree::Open(location);
     if (!folder || IsSharedFolder(*folder) ||
-        !folder->IsPlainFile(std::string(kLauncherFolder) + "/" + WideToUtf8(kLauncherProgram)))
+        !folder->IsPlainFile(WideToUtf8(kLauncherFolderName) + "/" + WideToUtf8(kLauncherFileName)))
         return nullptr;
     return folder;
 }

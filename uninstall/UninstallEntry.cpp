@@ -71,20 +71,20 @@ UninstallEntry ReadUninstallEntry() {
     const std::wstring path = std::wstring(kUninstallKeyPath) + L"\\" + GetUninstallKeyName();
     UninstallEntry entry;
     const std::pair<const wchar_t*, std::wstring*> values[] = {
-        {L"DisplayName", &entry.DisplayName},
-        {L"DisplayIcon", &entry.DisplayIcon},
-        {L"DisplayVersion", &entry.DisplayVersion},
-        {L"InstallLocation", &entry.InstallLocation},
-        {L"InstallDate", &entry.InstallDate},
-        {L"LinkName", &entry.LinkName},
-        {L"Publisher", &entry.Publisher},
-        {L"UninstallString", &entry.UninstallString},
-        {L"LauncherName", &entry.LauncherName},
-        {L"LauncherPath", &entry.LauncherPath},
-        {L"LauncherRun", &entry.LauncherRun},
-        {L"GamePath", &entry.GamePath},
-        {L"GameRun", &entry.GameRun},
-        {L"ModifyPath", &entry.ModifyPath},
+        {entry_value::kDisplayName, &entry.DisplayName},
+        {entry_value::kDisplayIcon, &entry.DisplayIcon},
+        {entry_value::kDisplayVersion, &entry.DisplayVersion},
+        {entry_value::kInstallLocation, &entry.InstallLocation},
+        {entry_value::kInstallDate, &entry.InstallDate},
+        {entry_value::kLinkName, &entry.LinkName},
+        {entry_value::kPublisher, &entry.Publisher},
+        {entry_value::kUninstallString, &entry.UninstallString},
+        {entry_value::kLauncherName, &entry.LauncherName},
+        {entry_value::kLauncherPath, &entry.LauncherPath},
+        {entry_value::kLauncherRun, &entry.LauncherRun},
+        {entry_value::kGamePath, &entry.GamePath},
+        {entry_value::kGameRun, &entry.GameRun},
+        {entry_value::kModifyPath, &entry.ModifyPath},
     };
     for (const auto& [name, field] : values)
         *field = ReadRegValue(Hive::LocalMachine, path, name, L"");

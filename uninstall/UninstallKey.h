@@ -4,7 +4,7 @@
 #include <string>
 
 // UNINSTALL_GUID and the key path it is written under, shared with the installer.
-#include "setup/core/UninstallEntry.h"
+#include "skin/InstallContract.h"
 
 // As the removal spells it when it deletes the entry; key paths compare without regard to case.
 inline constexpr wchar_t kUninstallKeyFormat[] =

@@ -1,8 +1,6 @@
 #include "launcher/controls/WQMsgBox.h"
 
 #include "platform/ui/Dialog.h"
-#include "platform/ui/Paint.h"
-#include "platform/ui/Region.h"
 
 using namespace plat;
 
@@ -34,9 +32,15 @@ const ButtonSkin* SkinOf(uint32_t id) {
 
 constexpr Rect kTitlePlace{140, 30, 140 + 230, 30 + 30};
 constexpr Rect kTextPlace{44, 60, 44 + 421, 60 + 100};
-// Where a box without a visible owner is centred; the layer does not tell the monitor's size.
-constexpr Rect kDefaultWorkArea{0, 0, 1920, 1080};
 constexpr wchar_t kFace[] = L"微软雅黑";
+
+// Cut by its picture's white; its labels stand on the picture and let the mouse through, so the box
+// is dragged from any point outside its buttons.
+constexpr SkinnedDialog::Skin kSkin{.background = WQMsgBox::kBackgroundBitmap,
+                                    .shaped = true,
+                                    .labels = SkinnedDialog::Labels::kPicture,
+                                    .draggable = true,
+                                    .placement = SkinnedDialog::Placement::kOverShownOwner};
 
 Font MakeFont(int height, int weight) {
     Font font;
@@ -61,15 +65,10 @@ int ShowMsgBoxMode(std::wstring text, std::wstring title, HWND owner, int mode) 
 }
 
 WQMsgBox::WQMsgBox(HWND parent)
-    : DialogWindow(parent),
-      m_background(Image::LoadResource(kBackgroundBitmap)),
+    : SkinnedDialog(kSkin, parent),
       m_titleFont(MakeFont(30, 700)),
       m_textFont(MakeFont(20, 400)),
-      m_otherFont(MakeFont(20, 400)) {
-    if (!m_background.IsNull()) {
-        m_backgroundBrush = Brush::Pattern(m_background);
-    }
-}
+      m_otherFont(MakeFont(20, 400)) {}
 
 DialogTemplate WQMsgBox::GetTemplate() const {
     DialogTemplate dialog;
@@ -86,27 +85,17 @@ DialogTemplate WQMsgBox::GetTemplate() const {
 }
 
 LRESULT WQMsgBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_PAINT:
-            OnPaint();
+    if (message == WM_COMMAND) {
+        if (const ButtonSkin* skin = SkinOf(LOWORD(wParam))) {
+            EndDialog(m_hWnd, skin->result);
             return 0;
-        case WM_NCHITTEST:
-            // Dragged from any point outside its buttons; the labels let the mouse through.
-            return HTCAPTION;
-        case WM_CTLCOLORSTATIC:
-            return OnCtlColor(DCFromWParam(wParam), reinterpret_cast<HWND>(lParam));
-        case WM_COMMAND:
-            if (const ButtonSkin* skin = SkinOf(LOWORD(wParam))) {
-                EndDialog(m_hWnd, skin->result);
-                return 0;
-            }
-            return DefDialogProc(m_hWnd, message, wParam, lParam);
-        default:
-            return DefDialogProc(m_hWnd, message, wParam, lParam);
+        }
     }
+    return SkinnedDialog::WindowProc(message, wParam, lParam);
 }
 
 bool WQMsgBox::OnInitDialog() {
+    SkinnedDialog::OnInitDialog();
     m_titleLabel = GetDlgItem(m_hWnd, kTitleLabel);
     m_textLabel = GetDlgItem(m_hWnd, kTextLabel);
     for (CxSkinButton* button : {&m_confirm, &m_cancel, &m_minimize, &m_exit}) {
@@ -116,9 +105,6 @@ bool WQMsgBox::OnInitDialog() {
                                                     : kExitButton;
         button->Create(m_hWnd, id, Rect{}, WS_CHILD);
     }
-
-    ApplyWindowRegion();
-    CenterOverOwner();
     PlaceButton(m_confirm, kConfirmButton);
     PlaceButton(m_cancel, kCancelButton);
     PlaceButton(m_exit, kExitButton);
@@ -150,30 +136,6 @@ bool WQMsgBox::OnInitDialog() {
     return true;
 }
 
-void WQMsgBox::ApplyWindowRegion() {
-    const int width = m_background.IsNull() ? 509 : m_background.Width();
-    const int height = m_background.IsNull() ? 264 : m_background.Height();
-    MoveWindow(m_hWnd, Rect{0, 0, width, height}, true);
-    if (m_background.IsNull()) {
-        return;
-    }
-    // Pure white pixels of the background are holes in the box.
-    Region shape = Region::FromMask(m_background);
-    SetWindowRegion(m_hWnd, &shape, true);
-}
-
-void WQMsgBox::CenterOverOwner() {
-    Rect area = kDefaultWorkArea;
-    const HWND owner = GetOwner();
-    if (owner != nullptr && IsWindow(owner) && IsWindowVisible(owner) && !IsIconic(owner)) {
-        area = GetWindowRect(owner);
-    }
-    const Rect own = GetWindowRect(m_hWnd);
-    const int left = area.left + (area.Width() - own.Width()) / 2;
-    const int top = area.top + (area.Height() - own.Height()) / 2;
-    MoveWindow(m_hWnd, Rect{left, top, left + own.Width(), top + own.Height()}, true);
-}
-
 void WQMsgBox::PlaceButton(CxSkinButton& button, uint32_t id) {
     const ButtonSkin& skin = *SkinOf(id);
     const Image normal = Image::LoadResource(skin.normal);
@@ -184,40 +146,16 @@ void WQMsgBox::PlaceButton(CxSkinButton& button, uint32_t id) {
     ShowWindow(button.GetSafeHwnd(), SW_SHOW);
 }
 
-LRESULT WQMsgBox::OnCtlColor(DC* dc, HWND control) {
-    if (dc == nullptr) {
-        return 0;
-    }
-    dc->SetBkMode(TRANSPARENT);
-    if (control == m_titleLabel) {
-        dc->SetTextColor(RGB(0, 0, 0));
-        dc->SelectFont(m_titleFont);
-    } else if (control == m_textLabel) {
-        dc->SetTextColor(RGB(0, 0, 0));
-        dc->SelectFont(m_textFont);
+void WQMsgBox::ColourLabel(DC& dc, HWND label) {
+    if (label == m_titleLabel) {
+        dc.SetTextColor(RGB(0, 0, 0));
+        dc.SelectFont(m_titleFont);
+    } else if (label == m_textLabel) {
+        dc.SetTextColor(RGB(0, 0, 0));
+        dc.SelectFont(m_textFont);
     } else {
-        dc->SetTextColor(RGB(255, 255, 255));
-        dc->SetBkColor(RGB(0, 0, 0));
-        dc->SelectFont(m_otherFont);
+        dc.SetTextColor(RGB(255, 255, 255));
+        dc.SetBkColor(RGB(0, 0, 0));
+        dc.SelectFont(m_otherFont);
     }
-    // A label fills itself with the background pattern; line the pattern up with the box's own
-    // picture so that the label does not show a patch of the picture's corner.
-    if (control != nullptr && GetParent(control) == m_hWnd) {
-        const Rect place = GetWindowRect(control);
-        const Rect box = GetWindowRect(m_hWnd);
-        dc->SetBrushOrigin(Point{box.left - place.left, box.top - place.top});
-    }
-    return ToResult(&m_backgroundBrush);
-}
-
-void WQMsgBox::OnPaint() {
-    PAINTSTRUCT ps;
-    DC* dc = BeginPaint(m_hWnd, ps);
-    if (dc == nullptr) {
-        return;
-    }
-    if (!m_background.IsNull()) {
-        dc->BitBlt(0, 0, m_background.Width(), m_background.Height(), m_background, 0, 0, SRCCOPY);
-    }
-    EndPaint(m_hWnd, ps);
 }

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
-#include "launcher/controls/CxSkinButton.h"
-#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Drawing.h"
+#include "skin/CxSkinButton.h"
+#include "skin/SkinnedDialog.h"
 
 // Mode 0: Confirm and Cancel.
 int ShowMsgBox(std::wstring text, std::wstring title, plat::HWND owner);
@@ -23,7 +23,7 @@ int ShowMsgBox(std::wstring text, std::wstring title, plat::HWND owner);
 int ShowMsgBoxMode(std::wstring text, std::wstring title, plat::HWND owner, int mode);
 
 // The box itself; one object runs one box on the thread that made it.
-class WQMsgBox : public plat::DialogWindow {
+class WQMsgBox : public SkinnedDialog {
 public:
     enum ControlId : uint32_t {
         kTitleLabel = 1010,
@@ -48,11 +48,8 @@ private:
     // Escape never closes the box.
     bool PreTranslateMessage(plat::Msg& msg) override { return IsEscapeKey(msg); }
     bool OnInitDialog() override;
-    void ApplyWindowRegion();
-    void CenterOverOwner();
+    void ColourLabel(plat::DC& dc, plat::HWND label) override;
     void PlaceButton(CxSkinButton& button, uint32_t id);
-    plat::LRESULT OnCtlColor(plat::DC* dc, plat::HWND control);
-    void OnPaint();
 
     plat::HWND m_titleLabel = nullptr;
     plat::HWND m_textLabel = nullptr;
@@ -60,8 +57,6 @@ private:
     CxSkinButton m_cancel;
     CxSkinButton m_minimize;
     CxSkinButton m_exit;
-    plat::Image m_background;
-    plat::Brush m_backgroundBrush;
     // Made once for the box's life: colour requests come with every paint of a label.
     plat::Font m_titleFont;
     plat::Font m_textFont;

@@ -8,8 +8,6 @@
 #include "platform/ui/Icons.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menus.h"
-#include "platform/ui/Paint.h"
-#include "platform/ui/Region.h"
 #include "platform/ui/TrayIcon.h"
 #include "telemetry/BuildSettings.h"
 
@@ -35,6 +33,13 @@ Font LabelFont() {
     return font;
 }
 
+// Cut by its picture's white and opened at the screen's top-left corner; the user moves it by
+// dragging any point of its own surface.
+constexpr SkinnedDialog::Skin kSkin{.background = CWQLauncherDlg::kBackgroundBitmap,
+                                    .shaped = true,
+                                    .labels = SkinnedDialog::Labels::kPicture,
+                                    .draggable = true};
+
 Rect PlaceOf(int x, int y, int width, int height) {
     return Rect{x, y, x + width, y + height};
 }
@@ -42,14 +47,10 @@ Rect PlaceOf(int x, int y, int width, int height) {
 }  // namespace
 
 CWQLauncherDlg::CWQLauncherDlg(LauncherServices services)
-    : m_services(std::move(services)),
+    : SkinnedDialog(kSkin, nullptr),
+      m_services(std::move(services)),
       m_icon(LoadIcon(kIconResource)),
-      m_background(Image::LoadResource(kBackgroundBitmap)),
-      m_labelFont(LabelFont()) {
-    if (!m_background.IsNull()) {
-        m_backgroundBrush = Brush::Pattern(m_background);
-    }
-}
+      m_labelFont(LabelFont()) {}
 
 CWQLauncherDlg::~CWQLauncherDlg() {
     WaitForGameStart(kInfinite);
@@ -73,14 +74,6 @@ DialogTemplate CWQLauncherDlg::GetTemplate() const {
 
 LRESULT CWQLauncherDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT:
-            OnPaint();
-            return 0;
-        case WM_NCHITTEST:
-            // A press anywhere on the window's own surface drags it.
-            return HTCAPTION;
-        case WM_CTLCOLORSTATIC:
-            return OnCtlColor(DCFromWParam(wParam), reinterpret_cast<HWND>(lParam));
         case WM_COMMAND:
             if (OnCommand(LOWORD(wParam))) {
                 return 0;
@@ -88,7 +81,7 @@ LRESULT CWQLauncherDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) {
                 ++m_closeCount;
             }
-            return DefDialogProc(m_hWnd, message, wParam, lParam);
+            return SkinnedDialog::WindowProc(message, wParam, lParam);
         case WM_TRAY_NOTIFY:
             OnTrayNotify(lParam);
             return 0;
@@ -101,14 +94,15 @@ LRESULT CWQLauncherDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 m_trayIconAdded = false;
             }
             KillTimer(m_hWnd, kRemainingTimeTimer);
-            return DefDialogProc(m_hWnd, message, wParam, lParam);
+            return SkinnedDialog::WindowProc(message, wParam, lParam);
         default:
             OnWndMsg(message, wParam, lParam);
-            return DefDialogProc(m_hWnd, message, wParam, lParam);
+            return SkinnedDialog::WindowProc(message, wParam, lParam);
     }
 }
 
 bool CWQLauncherDlg::OnInitDialog() {
+    SkinnedDialog::OnInitDialog();
     // The about item does nothing; it is there as it always was.
     std::wstring about;
     if (LoadString(kAboutString, about) > 0 && !about.empty()) {
@@ -127,7 +121,6 @@ bool CWQLauncherDlg::OnInitDialog() {
         return 1u;
     });
     ReadRepairFlag();
-    ApplyWindowRegion();
     PlaceControls();
     OpenPages();
 
@@ -153,19 +146,6 @@ void CWQLauncherDlg::AddTrayIcon() {
     tray.icon = IconImage(m_icon, kIconSize);
     tray.tip = L"Launcher";
     m_trayIconAdded = plat::AddTrayIcon(tray);
-}
-
-void CWQLauncherDlg::ApplyWindowRegion() {
-    const int width = m_background.IsNull() ? kWindowWidth : m_background.Width();
-    const int height = m_background.IsNull() ? kWindowHeight : m_background.Height();
-    // Opens at the screen's top-left corner; the user moves it by dragging.
-    MoveWindow(m_hWnd, Rect{0, 0, width, height}, true);
-    if (m_background.IsNull()) {
-        return;
-    }
-    // Pure white pixels of the background are holes in the window.
-    Region shape = Region::FromMask(m_background);
-    SetWindowRegion(m_hWnd, &shape, true);
 }
 
 void CWQLauncherDlg::PlaceControls() {
@@ -202,41 +182,24 @@ void CWQLauncherDlg::OpenPages() {
     m_services.openPage(kNewsPage, base + Utf8ToWide(kNewsPath), m_hWnd);
 }
 
-void CWQLauncherDlg::OnPaint() {
-    PAINTSTRUCT ps;
-    DC* dc = BeginPaint(m_hWnd, ps);
-    if (dc == nullptr) {
+void CWQLauncherDlg::Paint(DC& dc) {
+    if (!IsIconic(m_hWnd)) {
+        SkinnedDialog::Paint(dc);
         return;
     }
     const Image icon = IconImage(m_icon, kIconSize);
-    if (IsIconic(m_hWnd)) {
-        if (!icon.IsNull()) {
-            const Rect client = GetClientRect(m_hWnd);
-            const int x = (client.Width() - icon.Width() + 1) / 2;
-            const int y = (client.Height() - icon.Height() + 1) / 2;
-            dc->BitBlt(x, y, icon.Width(), icon.Height(), icon, 0, 0, SRCCOPY);
-        }
-    } else if (!m_background.IsNull()) {
-        dc->BitBlt(0, 0, m_background.Width(), m_background.Height(), m_background, 0, 0, SRCCOPY);
+    if (!icon.IsNull()) {
+        const Rect client = GetClientRect(m_hWnd);
+        const int x = (client.Width() - icon.Width() + 1) / 2;
+        const int y = (client.Height() - icon.Height() + 1) / 2;
+        dc.BitBlt(x, y, icon.Width(), icon.Height(), icon, 0, 0, SRCCOPY);
     }
-    EndPaint(m_hWnd, ps);
 }
 
-LRESULT CWQLauncherDlg::OnCtlColor(DC* dc, HWND control) {
-    if (dc == nullptr) {
-        return 0;
-    }
-    dc->SetTextColor(RGB(255, 255, 255));
-    dc->SetBkColor(RGB(0, 0, 0));
-    dc->SetBkMode(TRANSPARENT);
-    dc->SelectFont(m_labelFont);
-    // The label fills itself with the background pattern: line it up with the window's picture.
-    if (control != nullptr && GetParent(control) == m_hWnd) {
-        const Rect place = GetWindowRect(control);
-        const Rect window = GetWindowRect(m_hWnd);
-        dc->SetBrushOrigin(Point{window.left - place.left, window.top - place.top});
-    }
-    return ToResult(&m_backgroundBrush);
+void CWQLauncherDlg::ColourLabel(DC& dc, HWND) {
+    dc.SetTextColor(RGB(255, 255, 255));
+    dc.SetBkColor(RGB(0, 0, 0));
+    dc.SelectFont(m_labelFont);
 }
 
 bool CWQLauncherDlg::OnCommand(uint16_t command) {

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "launcher/controls/CProgressCtrlST.h"
-#include "launcher/controls/CxSkinButton.h"
 #include "launcher/pages/WebviewMessage.h"
 #include "launcher/window/LauncherServices.h"
 #include "platform/base/Sync.h"
-#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/Icons.h"
+#include "skin/CProgressCtrlST.h"
+#include "skin/CxSkinButton.h"
+#include "skin/SkinnedDialog.h"
 
 enum LauncherMode : int {
     MODE_SELF_PATCH = 0,
@@ -38,7 +38,7 @@ inline constexpr plat::UINT WM_TRAY_NOTIFY = 0x466;
 inline constexpr uintptr_t kRemainingTimeTimer = 512521;
 inline constexpr uint32_t kRemainingTimePeriod = 1000;
 
-class CWQLauncherDlg : public plat::DialogWindow {
+class CWQLauncherDlg : public SkinnedDialog {
 public:
     enum ControlId : uint32_t {
         kProgressBar = 1002,
@@ -111,12 +111,11 @@ private:
 
     // Layout, painting and the simple buttons.
     bool OnInitDialog() override;
-    void ApplyWindowRegion();
     void PlaceControls();
     void OpenPages();
     void AddTrayIcon();
-    void OnPaint();
-    plat::LRESULT OnCtlColor(plat::DC* dc, plat::HWND control);
+    void Paint(plat::DC& dc) override;
+    void ColourLabel(plat::DC& dc, plat::HWND label) override;
     bool OnCommand(uint16_t command);
     void OnTrayNotify(plat::LPARAM mouseMessage);
     void OpenLink(uint16_t command);
@@ -169,8 +168,6 @@ private:
     CxSkinButton m_closeButton;
     CxSkinButton m_startButton;
     std::vector<std::unique_ptr<CxSkinButton>> m_runTimeButtons;
-    plat::Image m_background;
-    plat::Brush m_backgroundBrush;
     // Made once: every label asks for it each time it paints.
     plat::Font m_labelFont;
     bool m_trayIconAdded = false;

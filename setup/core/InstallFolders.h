@@ -4,9 +4,9 @@
 // user chose. Any thread.
 #include <string>
 
+#include "skin/InstallContract.h"
+
 inline constexpr const wchar_t* kGameFolderName = L"Velmora";
-inline constexpr const wchar_t* kLauncherFolderName = L"Launcher";
-inline constexpr const wchar_t* kLauncherFileName = L"Launcher.exe";
 inline constexpr wchar_t kPathSeparator = L'/';
 
 // `folder` and `name` joined by one separator; `\` in either becomes this platform's separator and

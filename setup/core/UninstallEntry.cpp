@@ -29,21 +29,21 @@ std::vector<UninstallValue> UninstallValues(const std::wstring& installFolder, c
     const std::wstring launcherFolder = LauncherFolderOf(installFolder);
     const std::wstring launcher = LauncherPathOf(installFolder);
     return {
-        {L"DisplayName", kGameDisplayName},
-        {L"DisplayIcon", launcher},
-        {L"DisplayVersion", L"1.0.0"},
-        {L"InstallLocation", installFolder},
-        {L"InstallDate", DateText(date)},
-        {L"LinkName", kGameDisplayName},
-        {L"Publisher", plat::Utf8ToWide(GetBuildSetting(BuildSetting::PublisherName))},
-        {L"UninstallString", Quoted(JoinInstallPath(launcherFolder, kUninstallFileName))},
-        {L"LauncherName", kGameDisplayName},
-        {L"LauncherPath", launcherFolder},
-        {L"LauncherRun", kLauncherFileName},
-        {L"GamePath", kGameFolderOfLauncher},
+        {entry_value::kDisplayName, kGameDisplayName},
+        {entry_value::kDisplayIcon, launcher},
+        {entry_value::kDisplayVersion, L"1.0.0"},
+        {entry_value::kInstallLocation, installFolder},
+        {entry_value::kInstallDate, DateText(date)},
+        {entry_value::kLinkName, kGameDisplayName},
+        {entry_value::kPublisher, plat::Utf8ToWide(GetBuildSetting(BuildSetting::PublisherName))},
+        {entry_value::kUninstallString, Quoted(JoinInstallPath(launcherFolder, kUninstallFileName))},
+        {entry_value::kLauncherName, kGameDisplayName},
+        {entry_value::kLauncherPath, launcherFolder},
+        {entry_value::kLauncherRun, kLauncherFileName},
+        {entry_value::kGamePath, kGameFolderOfLauncher},
         // " -repair" is not the launcher's repair switch ("-repaire"): Modify starts a plain run.
-        {L"ModifyPath", Quoted(launcher) + L" -repair"},
-        {L"GameRun", kGameFileName},
+        {entry_value::kModifyPath, Quoted(launcher) + L" -repair"},
+        {entry_value::kGameRun, kGameFileName},
     };
 }
 

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "skin/InstallContract.h"
 
-inline constexpr const wchar_t* UNINSTALL_GUID = L"{5C0A9D21-7B44-4E18-A3F6-0D92E1B7C435}";
-inline constexpr const wchar_t* kUninstallKeyPath =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 inline constexpr const wchar_t* kGameDisplayName = L"Velmora";
 inline constexpr const wchar_t* kUninstallFileName = L"Uninstall.exe";
 inline constexpr const wchar_t* kGameFolderOfLauncher = L"client";

@@ -5,16 +5,14 @@
 #include "platform/base/Text.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Icons.h"
-#include "platform/ui/Paint.h"
 #include "platform/ui/ShellDialogs.h"
-#include "setup/controls/SkinButtons.h"
 #include "setup/core/CampaignId.h"
 #include "setup/core/InstallFolders.h"
 #include "setup/core/SpaceText.h"
 #include "setup/window/CWQMsgBox.h"
-#include "setup/window/DialogSupport.h"
 #include "setup/window/LegalLinks.h"
-#include "setup/window/SharedHandlers.h"
+#include "setup/window/LinkCommands.h"
+#include "skin/SkinButtons.h"
 
 using namespace plat;
 
@@ -24,6 +22,11 @@ constexpr wchar_t kFace[] = L"微软雅黑";
 constexpr Rect kBackgroundRect{0, 0, 1280, 720};
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kLink = 0x7EFEFC;
+
+// Sized to its page's picture and kept rectangular, at the screen's top-left corner.
+constexpr SkinnedDialog::Skin kSkin{.background = CWQDownloadDlg::kChoosePageBitmap,
+                                    .labels = SkinnedDialog::Labels::kTransparent,
+                                    .draggable = true};
 
 struct ButtonLook {
     uint32_t id;
@@ -90,7 +93,7 @@ std::wstring LowerCase(std::wstring text) {
 
 }  // namespace
 
-CWQDownloadDlg::CWQDownloadDlg() : m_background(Image::LoadResource(kChoosePageBitmap)) {}
+CWQDownloadDlg::CWQDownloadDlg() : SkinnedDialog(kSkin, nullptr) {}
 
 CWQDownloadDlg::~CWQDownloadDlg() {
     StopThreads();
@@ -106,7 +109,7 @@ DialogTemplate CWQDownloadDlg::GetTemplate() const {
 }
 
 intptr_t CWQDownloadDlg::DoModal() {
-    const intptr_t result = DialogWindow::DoModal();
+    const intptr_t result = SkinnedDialog::DoModal();
     StopThreads();
     return result;
 }
@@ -122,15 +125,6 @@ void CWQDownloadDlg::StopThreads() {
 
 LRESULT CWQDownloadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT:
-            PaintBackground(m_hWnd, m_background);
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_NCHITTEST:
-            return OnNcHitTest(m_hWnd);
-        case WM_CTLCOLORSTATIC:
-            return OnCtlColor(m_hWnd);
         case WM_COMMAND: {
             const uint32_t id = IsClickCommand(wParam) ? LOWORD(wParam) : 0;
             if (IsButtonCommand(id)) {
@@ -152,7 +146,7 @@ LRESULT CWQDownloadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return DefDialogProc(m_hWnd, message, wParam, lParam);
+    return SkinnedDialog::WindowProc(message, wParam, lParam);
 }
 
 bool CWQDownloadDlg::OnInitDialog() {
@@ -160,7 +154,7 @@ bool CWQDownloadDlg::OnInitDialog() {
     const HICON icon = LoadIcon(kIcon);
     SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    FitWindowToBackground();
+    SkinnedDialog::OnInitDialog();
     CreateControls();
     CreateAgreementLine();
     CreatePathTexts();
@@ -169,12 +163,6 @@ bool CWQDownloadDlg::OnInitDialog() {
     m_startEventThread = Thread::Start([] { return SendInstallStartThreadProc(); });
     ShowFreeSpace(DefaultInstallFolder());
     return true;
-}
-
-void CWQDownloadDlg::FitWindowToBackground() {
-    const int width = m_background.IsNull() ? kBackgroundRect.Width() : m_background.Width();
-    const int height = m_background.IsNull() ? kBackgroundRect.Height() : m_background.Height();
-    MoveWindow(m_hWnd, Rect{0, 0, width, height}, true);
 }
 
 void CWQDownloadDlg::CreateControls() {
@@ -273,8 +261,7 @@ void CWQDownloadDlg::ShowPage(int page) {
     for (uint32_t id : kInstallPageControls) {
         ShowWindow(GetDlgItem(m_hWnd, id), installShow);
     }
-    m_background = Image::LoadResource(page == 0 ? kChoosePageBitmap : kInstallPageBitmap);
-    InvalidateRect(m_hWnd, nullptr);
+    SetBackground(page == 0 ? kChoosePageBitmap : kInstallPageBitmap);
 }
 
 void CWQDownloadDlg::OnInstallProgress(WPARAM percentage) {

@@ -15,15 +15,14 @@
 #include <memory>
 #include <string>
 
-#include "launcher/controls/CxSkinButton.h"
 #include "platform/base/Sync.h"
-#include "platform/ui/DialogWindow.h"
-#include "platform/ui/Image.h"
-#include "setup/controls/CWQSkinProgressControl.h"
-#include "setup/controls/CWQSkinText.h"
 #include "setup/core/InstallWorker.h"
+#include "skin/CWQSkinProgressControl.h"
+#include "skin/CWQSkinText.h"
+#include "skin/CxSkinButton.h"
+#include "skin/SkinnedDialog.h"
 
-class CWQDownloadDlg : public plat::DialogWindow {
+class CWQDownloadDlg : public SkinnedDialog {
 public:
     enum ControlId : uint32_t {
         kMiniButton = 10001,
@@ -71,7 +70,6 @@ private:
     plat::DialogTemplate GetTemplate() const override;
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
     bool OnInitDialog() override;
-    void FitWindowToBackground();
     void CreateControls();
     void CreateStartButton();
     void CreateProgressBar();
@@ -85,7 +83,6 @@ private:
     void StopThreads();
 
     int m_page = 0;
-    plat::Image m_background;
     std::array<std::unique_ptr<CxSkinButton>, 5> m_buttons;
     std::array<std::unique_ptr<CWQSkinText>, 9> m_labels;
     CWQSkinProgressControl m_progress{CWQSkinProgressControl::kInstallerSkin};

@@ -1,14 +1,10 @@
 #include "setup/window/CWQMsgBox.h"
 
 #include "platform/ui/Dialog.h"
-#include "platform/ui/DisplayHost.h"
-#include "platform/ui/Paint.h"
-#include "platform/ui/Region.h"
-#include "setup/controls/SkinButtons.h"
-#include "setup/window/DialogSupport.h"
 #include "setup/window/LegalLinks.h"
-#include "setup/window/SharedHandlers.h"
+#include "setup/window/LinkCommands.h"
 #include "setup/window/ShortenedPath.h"
+#include "skin/SkinButtons.h"
 
 using namespace plat;
 
@@ -21,6 +17,14 @@ constexpr Rect kDefaultRect{0, 0, 509, 264};
 // reaches up to 160 pixels): four lines, for the reason and a path.
 constexpr int kNoticeTop = 84;
 constexpr int kNoticeHeight = 76;
+
+// Cut by its own picture's white; its middle stands on its owner's.
+constexpr SkinnedDialog::Skin kSkin{.background = CWQMsgBox::kBackgroundBitmap,
+                                    .shaped = true,
+                                    .labels = SkinnedDialog::Labels::kTransparent,
+                                    .draggable = true,
+                                    .placement = SkinnedDialog::Placement::kOverShownOwner,
+                                    .centring = SkinnedDialog::Centring::kMiddleOnMiddle};
 
 bool IsLinkCommand(uint32_t id) {
     return id >= 10101 && id <= 10121;
@@ -40,11 +44,7 @@ intptr_t CWQMsgBox::ShowNotice(const std::wstring& text, HWND owner, const std::
 
 CWQMsgBox::CWQMsgBox(const std::wstring& message, HWND owner, const std::wstring& notice,
                      const std::wstring& path)
-    : DialogWindow(owner),
-      m_message(message),
-      m_notice(notice),
-      m_path(path),
-      m_background(Image::LoadResource(kBackgroundBitmap)) {}
+    : SkinnedDialog(kSkin, owner), m_message(message), m_notice(notice), m_path(path) {}
 
 DialogTemplate CWQMsgBox::GetTemplate() const {
     DialogTemplate dialog;
@@ -60,64 +60,29 @@ bool CWQMsgBox::PreTranslateMessage(Msg& msg) {
 }
 
 LRESULT CWQMsgBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_NCHITTEST:
-            return OnNcHitTest(m_hWnd);
-        case WM_CTLCOLORSTATIC:
-            return OnCtlColor(m_hWnd);
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            PaintBackground(m_hWnd, m_background);
+    if (message == WM_COMMAND) {
+        const uint32_t id = IsClickCommand(wParam) ? LOWORD(wParam) : 0;
+        if (id == kOkButton) {
+            EndDialog(m_hWnd, IDOK);
             return 0;
-        case WM_COMMAND: {
-            const uint32_t id = IsClickCommand(wParam) ? LOWORD(wParam) : 0;
-            if (id == kOkButton) {
-                EndDialog(m_hWnd, IDOK);
-                return 0;
-            }
-            if (id == kCancelButton) {
-                EndDialog(m_hWnd, IDCANCEL);
-                return 0;
-            }
-            if (IsLinkCommand(id)) {
-                OnLinkCommand(m_hWnd, id);
-                return 0;
-            }
-            return DefDialogProc(m_hWnd, message, wParam, lParam);
         }
-        default:
-            return DefDialogProc(m_hWnd, message, wParam, lParam);
+        if (id == kCancelButton) {
+            EndDialog(m_hWnd, IDCANCEL);
+            return 0;
+        }
+        if (IsLinkCommand(id)) {
+            OnLinkCommand(m_hWnd, id);
+            return 0;
+        }
     }
+    return SkinnedDialog::WindowProc(message, wParam, lParam);
 }
 
 bool CWQMsgBox::OnInitDialog() {
-    CreateWindowRgn();
-    CenterWindow();
+    SkinnedDialog::OnInitDialog();
     CreateTexts();
     CreateButtons();
     return true;
-}
-
-void CWQMsgBox::CreateWindowRgn() {
-    const int width = m_background.IsNull() ? kDefaultRect.Width() : m_background.Width();
-    const int height = m_background.IsNull() ? kDefaultRect.Height() : m_background.Height();
-    MoveWindow(m_hWnd, Rect{0, 0, width, height}, true);
-    if (m_background.IsNull()) {
-        return;
-    }
-    const Region shape = Region::FromMask(m_background);
-    SetWindowRegion(m_hWnd, &shape, true);
-}
-
-void CWQMsgBox::CenterWindow() {
-    const HWND owner = GetOwner();
-    const bool onOwner = owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner);
-    const Rect area = onOwner ? GetWindowRect(owner) : GetWorkArea();
-    const Rect own = GetWindowRect(m_hWnd);
-    const Point centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-    const Point topLeft{centre.x - own.Width() / 2, centre.y - own.Height() / 2};
-    MoveWindow(m_hWnd, Rect{topLeft.x, topLeft.y, topLeft.x + own.Width(), topLeft.y + own.Height()}, true);
 }
 
 void CWQMsgBox::CreateTexts() {

@@ -10,12 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "launcher/controls/CxSkinButton.h"
-#include "platform/ui/DialogWindow.h"
-#include "platform/ui/Image.h"
-#include "setup/controls/CWQSkinText.h"
+#include "skin/CWQSkinText.h"
+#include "skin/CxSkinButton.h"
+#include "skin/SkinnedDialog.h"
 
-class CWQMsgBox : public plat::DialogWindow {
+class CWQMsgBox : public SkinnedDialog {
 public:
     enum ControlId : uint32_t {
         kMessageLabel = 10100,
@@ -47,8 +46,6 @@ private:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
     bool PreTranslateMessage(plat::Msg& msg) override;
     bool OnInitDialog() override;
-    void CreateWindowRgn();
-    void CenterWindow();
     void CreateTexts();
     void CreateButtons();
     std::unique_ptr<CxSkinButton> CreateButton(uint32_t id, int x, const std::wstring& command,
@@ -58,7 +55,6 @@ private:
     std::wstring m_message;
     std::wstring m_notice;  // empty for the agreement box
     std::wstring m_path;    // shown below the notice
-    plat::Image m_background;
     std::unique_ptr<CWQSkinText> m_labels[5];
     std::unique_ptr<CWQSkinText> m_noticeLabel;
     std::unique_ptr<CxSkinButton> m_ok;

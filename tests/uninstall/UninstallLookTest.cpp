@@ -9,7 +9,7 @@
 #include "platform/ui/Drawing.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Region.h"
-#include "setup/controls/CWQSkinText.h"
+#include "skin/CWQSkinText.h"
 #include "uninstall/CWQUninstallDlg.h"
 
 using namespace plat;

@@ -13,7 +13,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Region.h"
-#include "setup/controls/CWQSkinText.h"
+#include "skin/CWQSkinText.h"
 #include "tests/uninstall/InstallFixture.h"
 #include "uninstall/CWQMsgDlg.h"
 #include "uninstall/CWQUninstallDlg.h"

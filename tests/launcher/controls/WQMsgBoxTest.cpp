@@ -10,7 +10,7 @@
 
 #include "platform/ui/Input.h"
 #include "platform/ui/Modal.h"
-#include "tests/launcher/controls/ControlsTestSupport.h"
+#include "tests/skin/ControlsTestSupport.h"
 
 namespace velmora::test {
 namespace {

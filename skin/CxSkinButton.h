@@ -11,26 +11,22 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/ControlWindow.h"
 #include "platform/ui/Region.h"
 
 // Private message: the receiving radio button clears its check (both parameters 0).
 inline constexpr plat::UINT WM_SKINBUTTON_UNCHECK = plat::WM_USER + 256;
 
-class CxSkinButton {
+class CxSkinButton : public plat::ControlWindow {
 public:
     enum Kind : int32_t { kPushButton = 0, kCheckBox = 2, kRadioButton = 4 };
 
     CxSkinButton() = default;
-    ~CxSkinButton();
-    CxSkinButton(const CxSkinButton&) = delete;
-    CxSkinButton& operator=(const CxSkinButton&) = delete;
 
     // Creates the button as a child of `parent` with an empty text (the base button's Create):
     // WS_CHILD | WS_VISIBLE, plus BS_AUTOCHECKBOX for a check box or BS_AUTORADIOBUTTON for a
     // radio button, and WS_GROUP where a radio group begins. False when no window was made.
     bool Create(plat::HWND parent, uint32_t id, const plat::Rect& rect, uint32_t style);
-    plat::HWND GetSafeHwnd() const { return m_hWnd; }
 
     // Five bitmap resource ids (0: none), in the order normal, pressed, hover, disabled, mask.
     void LoadSkinBitmaps(uint16_t normal, uint16_t pressed, uint16_t hover, uint16_t disabled, uint16_t mask);
@@ -45,10 +41,7 @@ public:
     bool IsChecked() const { return m_checked; }
 
 private:
-    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
-                                  plat::LPARAM lParam);
-    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-    plat::LRESULT Default(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
     void PreSubclassWindow();
     void DrawItem(const plat::DRAWITEMSTRUCT& item);
@@ -84,5 +77,4 @@ private:
     plat::Image m_mask;
     plat::Image m_hover;
     bool m_hasShape = false;
-    plat::HWND m_hWnd = nullptr;
 };

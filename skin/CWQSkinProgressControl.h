@@ -10,9 +10,9 @@
 // set. The object must outlive its window or be destroyed first (it then destroys the window).
 #include <cstdint>
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/ControlWindow.h"
 
-class CWQSkinProgressControl {
+class CWQSkinProgressControl : public plat::ControlWindow {
 public:
     // Resource ids of one program's pictures.
     struct Skin {
@@ -24,14 +24,10 @@ public:
     static constexpr Skin kUninstallerSkin{141, 142, 143};
 
     explicit CWQSkinProgressControl(const Skin& skin = kInstallerSkin) : m_skin(skin) {}
-    ~CWQSkinProgressControl();
-    CWQSkinProgressControl(const CWQSkinProgressControl&) = delete;
-    CWQSkinProgressControl& operator=(const CWQSkinProgressControl&) = delete;
 
     // The progress control's Create: a child of `parent` with the style given (the owners pass
     // WS_CHILD | WS_VISIBLE | PBS_SMOOTH). False when no window was made.
     bool Create(plat::HWND parent, uint32_t id, const plat::Rect& rect, uint32_t style);
-    plat::HWND GetSafeHwnd() const { return m_hWnd; }
 
     // Loads the skin's three pictures again (a missing one stays empty) and, when the shape
     // loaded, gives the window the shape's outline, redrawing.
@@ -49,8 +45,7 @@ public:
     plat::Size ShapeSize() const;
 
 private:
-    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
-                                  plat::LPARAM lParam);
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
     void OnPaint();
 
     Skin m_skin;
@@ -61,5 +56,4 @@ private:
     int32_t m_upper = 100;
     int32_t m_span = 100;
     int32_t m_position = 0;
-    plat::HWND m_hWnd = nullptr;
 };

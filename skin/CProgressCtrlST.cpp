@@ -1,4 +1,4 @@
-#include "launcher/controls/CProgressCtrlST.h"
+#include "skin/CProgressCtrlST.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -19,25 +19,16 @@ int FilledLength(int inner, int percentage) {
 
 }  // namespace
 
-CProgressCtrlST::~CProgressCtrlST() {
-    ReleaseObjectWindow(m_hWnd);
-}
-
 bool CProgressCtrlST::Create(HWND parent, uint32_t id, const Rect& rect, uint32_t style) {
-    m_hWnd = CreateControl(parent, kProgressClass, L"", id, rect, style, Dispatch, this);
-    return m_hWnd != nullptr;
+    return CreateControlWindow(parent, kProgressClass, id, rect, style);
 }
 
-LRESULT CProgressCtrlST::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<CProgressCtrlST*>(GetWindowUserData(hwnd));
-    if (self != nullptr && message == WM_PAINT && !self->m_fill.IsNull()) {
-        self->OnPaint();
+LRESULT CProgressCtrlST::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT && !m_fill.IsNull()) {
+        OnPaint();
         return 0;
     }
-    if (self != nullptr && message == WM_NCDESTROY) {
-        self->m_hWnd = nullptr;
-    }
-    return ProgressProc(hwnd, message, wParam, lParam);
+    return Default(message, wParam, lParam);
 }
 
 int CProgressCtrlST::SetFillBitmap(const Image& bitmap) {

@@ -1,9 +1,8 @@
-#include "setup/window/SharedHandlers.h"
+#include "setup/window/LinkCommands.h"
 
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
-#include "platform/ui/Drawing.h"
-#include "setup/controls/CWQSkinText.h"
+#include "skin/CWQSkinText.h"
 
 namespace {
 
@@ -12,15 +11,6 @@ bool IsUrlName(const std::wstring& name) {
 }
 
 }  // namespace
-
-plat::LRESULT OnNcHitTest(plat::HWND) {
-    return plat::HTCAPTION;
-}
-
-plat::LRESULT OnCtlColor(plat::HWND) {
-    static const plat::Brush* const kNullBrush = new plat::Brush();  // the stock object: never freed
-    return plat::ToResult(kNullBrush);
-}
 
 bool OpenUrlText(const std::wstring& url) {
     return plat::OpenUrl(plat::WideToUtf8(url));

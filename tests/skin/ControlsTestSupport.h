@@ -13,7 +13,7 @@
 
 namespace velmora::test {
 
-// Resource ids of the plain test pictures (tests/launcher/controls/data), 20 × 10 each.
+// Resource ids of the plain test pictures (tests/skin/data), 20 × 10 each.
 enum TestBitmap : uint16_t {
     kRed = 9001,        // normal
     kGreen = 9002,      // pressed

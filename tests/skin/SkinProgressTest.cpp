@@ -1,12 +1,12 @@
 // The bitmap progress bar: fill width against position and range, clamping, the base look when a
 // picture is missing, and the outline from the shape picture. Pictures (20 × 10): background red,
 // fill green, shape the half mask.
-#include "setup/controls/CWQSkinProgressControl.h"
+#include "skin/CWQSkinProgressControl.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/Region.h"
-#include "tests/launcher/controls/ControlsTestSupport.h"
+#include "tests/skin/ControlsTestSupport.h"
 
 namespace velmora::test {
 namespace {

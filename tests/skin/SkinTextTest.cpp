@@ -1,13 +1,13 @@
 // The transparent text label: its size from its text, where its ink lands (vertical and
 // horizontal centring, wrapping, the clamp of a tall text), the parent area it asks to repaint,
 // and the lookup of a label from its window.
-#include "setup/controls/CWQSkinText.h"
+#include "skin/CWQSkinText.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "tests/launcher/controls/ControlsTestSupport.h"
+#include "tests/skin/ControlsTestSupport.h"
 
 namespace velmora::test {
 namespace {

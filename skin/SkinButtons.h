@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "launcher/controls/CxSkinButton.h"
+#include "skin/CxSkinButton.h"
 
 // Creates a skin button of `parent` with an empty text, WS_CHILD | WS_VISIBLE (plus
 // BS_AUTOCHECKBOX for a check box) and the id; stores the command name and URL in it; then

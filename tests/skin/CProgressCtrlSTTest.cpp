@@ -1,9 +1,9 @@
 // The launcher's progress bar: which columns its fill covers, probed on the painted image.
-#include "launcher/controls/CProgressCtrlST.h"
+#include "skin/CProgressCtrlST.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/launcher/controls/ControlsTestSupport.h"
+#include "tests/skin/ControlsTestSupport.h"
 
 namespace velmora::test {
 namespace {

@@ -10,19 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/ControlWindow.h"
 
-class CWQSkinText {
+class CWQSkinText : public plat::ControlWindow {
 public:
     CWQSkinText();
-    virtual ~CWQSkinText();
-    CWQSkinText(const CWQSkinText&) = delete;
-    CWQSkinText& operator=(const CWQSkinText&) = delete;
 
     // The static control's Create with an empty window text: WS_CHILD | WS_VISIBLE | SS_NOTIFY.
     bool Create(plat::HWND parent, uint32_t id, const plat::Rect& rect);
-    plat::HWND GetSafeHwnd() const { return m_hWnd; }
-    // The label whose window this is; nullptr for any other window.
+    // The label whose window this is; nullptr for any other window. Any thread.
     static CWQSkinText* FromHandle(plat::HWND hwnd);
 
     void SetText(const std::wstring& text);
@@ -50,11 +46,9 @@ private:
                                                        const std::wstring&, const std::wstring&,
                                                        const std::wstring&);
 
-    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
-                                  plat::LPARAM lParam);
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
     void OnPaint();
     plat::Font MakeFont() const;
-    void Forget();
 
     plat::COLORREF m_colour;
     std::wstring m_text;
@@ -65,7 +59,6 @@ private:
     uint32_t m_hCenter = 0;
     std::wstring m_name;
     std::wstring m_url;
-    plat::HWND m_hWnd = nullptr;
 };
 
 // Makes a label of `parent` at (x, y): stores the look, name and URL, creates the window, turns

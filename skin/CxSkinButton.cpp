@@ -1,4 +1,4 @@
-#include "launcher/controls/CxSkinButton.h"
+#include "skin/CxSkinButton.h"
 
 #include <set>
 
@@ -7,16 +7,10 @@
 
 using namespace plat;
 
-CxSkinButton::~CxSkinButton() {
-    ReleaseObjectWindow(m_hWnd);
-}
-
 bool CxSkinButton::Create(HWND parent, uint32_t id, const Rect& rect, uint32_t style) {
-    HWND hwnd = CreateControl(parent, kButtonClass, L"", id, rect, style, Dispatch, this);
-    if (hwnd == nullptr) {
+    if (!CreateControlWindow(parent, kButtonClass, id, rect, style)) {
         return false;
     }
-    m_hWnd = hwnd;
     PreSubclassWindow();
     return true;
 }
@@ -32,21 +26,6 @@ void CxSkinButton::PreSubclassWindow() {
     }
     // Owner drawing switches off the base button's own check handling: the check lives here.
     SetWindowStyle(m_hWnd, GetWindowStyle(m_hWnd) | BS_OWNERDRAW);
-}
-
-LRESULT CxSkinButton::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<CxSkinButton*>(GetWindowUserData(hwnd));
-    if (self == nullptr) {
-        return ButtonProc(hwnd, message, wParam, lParam);
-    }
-    if (self->m_hWnd == nullptr) {
-        self->m_hWnd = hwnd;  // messages sent while the window is being created
-    }
-    return self->WindowProc(message, wParam, lParam);
-}
-
-LRESULT CxSkinButton::Default(UINT message, WPARAM wParam, LPARAM lParam) {
-    return ButtonProc(m_hWnd, message, wParam, lParam);
 }
 
 LRESULT CxSkinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -82,12 +61,9 @@ LRESULT CxSkinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case OCM_DRAWITEM:
             DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return 1;
-        case WM_NCDESTROY: {
-            LRESULT result = Default(message, wParam, lParam);
-            m_hWnd = nullptr;
+        case WM_NCDESTROY:
             m_hasShape = false;
-            return result;
-        }
+            return Default(message, wParam, lParam);
         default:
             return Default(message, wParam, lParam);
     }

@@ -1,4 +1,4 @@
-#include "setup/controls/CWQSkinProgressControl.h"
+#include "skin/CWQSkinProgressControl.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,35 +10,24 @@
 
 using namespace plat;
 
-CWQSkinProgressControl::~CWQSkinProgressControl() {
-    ReleaseObjectWindow(m_hWnd);
-}
-
 bool CWQSkinProgressControl::Create(HWND parent, uint32_t id, const Rect& rect, uint32_t style) {
-    m_hWnd = CreateControl(parent, kProgressClass, L"", id, rect, style, Dispatch, this);
-    return m_hWnd != nullptr;
+    return CreateControlWindow(parent, kProgressClass, id, rect, style);
 }
 
-LRESULT CWQSkinProgressControl::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<CWQSkinProgressControl*>(GetWindowUserData(hwnd));
-    if (self != nullptr) {
-        switch (message) {
-            case WM_ERASEBKGND:
-                return 1;
-            case WM_PAINT:
-                if (!self->m_background.IsNull() && !self->m_fill.IsNull()) {
-                    self->OnPaint();
-                    return 0;
-                }
-                break;
-            case WM_NCDESTROY:
-                self->m_hWnd = nullptr;
-                break;
-            default:
-                break;
-        }
+LRESULT CWQSkinProgressControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            if (!m_background.IsNull() && !m_fill.IsNull()) {
+                OnPaint();
+                return 0;
+            }
+            break;
+        default:
+            break;
     }
-    return ProgressProc(hwnd, message, wParam, lParam);
+    return Default(message, wParam, lParam);
 }
 
 void CWQSkinProgressControl::LoadSkin() {

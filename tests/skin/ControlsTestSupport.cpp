@@ -1,4 +1,4 @@
-#include "tests/launcher/controls/ControlsTestSupport.h"
+#include "tests/skin/ControlsTestSupport.h"
 
 #include <cstdlib>
 

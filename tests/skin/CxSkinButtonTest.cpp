@@ -1,10 +1,10 @@
 // The skin button, driven by injected input and checked by probing the pixels it paints.
-#include "launcher/controls/CxSkinButton.h"
+#include "skin/CxSkinButton.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/Input.h"
-#include "tests/launcher/controls/ControlsTestSupport.h"
+#include "tests/skin/ControlsTestSupport.h"
 
 namespace velmora::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "setup/controls/SkinButtons.h"
+#include "skin/SkinButtons.h"
 
 #include "platform/ui/Image.h"
 

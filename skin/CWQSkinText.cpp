@@ -1,89 +1,29 @@
-#include "setup/controls/CWQSkinText.h"
+#include "skin/CWQSkinText.h"
 
-#include <mutex>
-#include <unordered_map>
-
-#include "platform/base/Sync.h"
 #include "platform/ui/Paint.h"
 
 using namespace plat;
 
-namespace {
-
-// Labels by window, so that a parent's click handler can read a label's name and URL from the
-// window it is given. Parents on several threads may look up at once.
-struct LabelIndex {
-    std::mutex lock;
-    std::unordered_map<HWND, CWQSkinText*> labels;
-};
-
-LabelIndex& Index() {
-    static LabelIndex* index = new LabelIndex;  // outlives labels destroyed at thread exit
-    return *index;
-}
-
-}  // namespace
-
 CWQSkinText::CWQSkinText() : m_colour(GetSysColor(COLOR_BTNTEXT)) {}
 
-CWQSkinText::~CWQSkinText() {
-    HWND hwnd = m_hWnd;
-    Forget();
-    if (hwnd != nullptr && IsWindow(hwnd)) {
-        SetWindowUserData(hwnd, nullptr);
-        if (GetWindowThreadId(hwnd) == CurrentThreadId()) {
-            DestroyWindow(hwnd);
-        }
-    }
-}
-
 bool CWQSkinText::Create(HWND parent, uint32_t id, const Rect& rect) {
-    HWND hwnd =
-        CreateControl(parent, kStaticClass, L"", id, rect, WS_CHILD | WS_VISIBLE | SS_NOTIFY, Dispatch, this);
-    if (hwnd == nullptr) {
-        return false;
-    }
-    m_hWnd = hwnd;
-    LabelIndex& index = Index();
-    std::lock_guard<std::mutex> guard(index.lock);
-    index.labels[hwnd] = this;
-    return true;
+    return CreateControlWindow(parent, kStaticClass, id, rect, WS_CHILD | WS_VISIBLE | SS_NOTIFY);
 }
 
 CWQSkinText* CWQSkinText::FromHandle(HWND hwnd) {
-    LabelIndex& index = Index();
-    std::lock_guard<std::mutex> guard(index.lock);
-    auto found = index.labels.find(hwnd);
-    return found == index.labels.end() ? nullptr : found->second;
+    return dynamic_cast<CWQSkinText*>(ControlWindow::FromHandle(hwnd));
 }
 
-void CWQSkinText::Forget() {
-    if (m_hWnd == nullptr) {
-        return;
+LRESULT CWQSkinText::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        default:
+            return Default(message, wParam, lParam);
     }
-    LabelIndex& index = Index();
-    std::lock_guard<std::mutex> guard(index.lock);
-    index.labels.erase(m_hWnd);
-    m_hWnd = nullptr;
-}
-
-LRESULT CWQSkinText::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<CWQSkinText*>(GetWindowUserData(hwnd));
-    if (self != nullptr) {
-        switch (message) {
-            case WM_ERASEBKGND:
-                return 1;
-            case WM_PAINT:
-                self->OnPaint();
-                return 0;
-            case WM_NCDESTROY:
-                self->Forget();
-                break;
-            default:
-                break;
-        }
-    }
-    return StaticProc(hwnd, message, wParam, lParam);
 }
 
 void CWQSkinText::SetText(const std::wstring& text) {

@@ -1,11 +1,11 @@
 // Making and placing skin buttons: size from the normal picture, the stored command and URL, the
 // check-box style, and the refusal without a normal or pressed picture.
-#include "setup/controls/SkinButtons.h"
+#include "skin/SkinButtons.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/Input.h"
-#include "tests/launcher/controls/ControlsTestSupport.h"
+#include "tests/skin/ControlsTestSupport.h"
 
 namespace velmora::test {
 namespace {

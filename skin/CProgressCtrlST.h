@@ -5,22 +5,18 @@
 // fill picture. The object must outlive the window or be destroyed first.
 #include <cstdint>
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/ControlWindow.h"
 
-class CProgressCtrlST {
+class CProgressCtrlST : public plat::ControlWindow {
 public:
     // The progress control's vertical style (PBS_VERTICAL): the bar grows upwards.
     static constexpr uint32_t kVerticalStyle = 0x4;
 
     CProgressCtrlST() = default;
-    ~CProgressCtrlST();
-    CProgressCtrlST(const CProgressCtrlST&) = delete;
-    CProgressCtrlST& operator=(const CProgressCtrlST&) = delete;
 
     // Creates the progress control as a child of `parent` (WS_CHILD, WS_VISIBLE, WS_BORDER and
     // PBS_VERTICAL as given in `style`). False when no window was made.
     bool Create(plat::HWND parent, uint32_t id, const plat::Rect& rect, uint32_t style);
-    plat::HWND GetSafeHwnd() const { return m_hWnd; }
 
     // Takes the picture (the previous one goes); a null picture returns to the control's own
     // look. Returns 0.
@@ -38,8 +34,7 @@ public:
     int32_t GetPos() const { return m_position; }
 
 private:
-    static plat::LRESULT Dispatch(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
-                                  plat::LPARAM lParam);
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
     void OnPaint();
 
     int32_t m_lower = 0;
@@ -50,5 +45,4 @@ private:
     plat::Image m_fill;
     int32_t m_bitmapWidth = 0;
     int32_t m_bitmapHeight = 0;
-    plat::HWND m_hWnd = nullptr;
 };
