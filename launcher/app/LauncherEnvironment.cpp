@@ -5,7 +5,7 @@
 
 #include "Procedure/ProcedureManager.h"
 #include "launcher/app/CWQLauncherApp.h"
-#include "launcher/controls/WQMsgBox.h"
+#include "launcher/messagebox/WQMsgBox.h"
 #include "launcher/pages/CWQWebClient.h"
 #include "launcher/pages/InitCef.h"
 #include "launcher/window/CWQLauncherDlg.h"

@@ -1,7 +1,7 @@
 // The start button: the runtime check, then the game started from a thread of its own, which
 // ends the launcher whether the game started or not.
 #include "engine/core/Log.h"
-#include "launcher/controls/WQMsgBox.h"
+#include "launcher/messagebox/WQMsgBox.h"
 #include "launcher/window/CWQLauncherDlg.h"
 #include "launcher/window/GameRuntime.h"
 #include "launcher/window/LauncherTexts.h"

@@ -5,7 +5,7 @@
 #include "Procedure/UpdateSources.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextConvert.h"
-#include "launcher/controls/WQMsgBox.h"
+#include "launcher/messagebox/WQMsgBox.h"
 #include "launcher/window/CWQLauncherDlg.h"
 #include "launcher/window/LauncherTexts.h"
 #include "platform/base/Text.h"

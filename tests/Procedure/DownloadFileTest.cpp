@@ -8,7 +8,7 @@
 
 #include "Procedure/ProcedureManager.h"
 #include "Procedure/ProcedureTypes.h"
-#include "launcher/controls/WQMsgBox.h"
+#include "launcher/messagebox/WQMsgBox.h"
 #include "tests/Procedure/ProcedureTestSupport.h"
 #include "tests/fixtures/server/LoopbackServer.h"
 

@@ -10,7 +10,7 @@
 #include "Procedure/ProcedureMessages.h"
 #include "Procedure/ProcedureTypes.h"
 #include "engine/core/DownloadState.h"
-#include "launcher/controls/WQMsgBox.h"
+#include "launcher/messagebox/WQMsgBox.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Process.h"
 #include "platform/ui/Window.h"

@@ -19,7 +19,7 @@
 #include "Procedure/ProcedureTypes.h"
 #include "Procedure/ResultMessages.h"
 #include "Procedure/UpdateSources.h"
-#include "launcher/controls/WQMsgBox.h"
+#include "launcher/messagebox/WQMsgBox.h"
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
 #include "platform/ui/Window.h"

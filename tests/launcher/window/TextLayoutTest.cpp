@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Procedure/ProcedureMessages.h"
-#include "launcher/controls/WQMsgBox.h"
+#include "launcher/messagebox/WQMsgBox.h"
 #include "platform/base/Text.h"
 #include "tests/launcher/window/LauncherDlgFixture.h"
 #include "tests/support/TextLayout.h"

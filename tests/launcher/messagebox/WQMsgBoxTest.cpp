@@ -1,6 +1,6 @@
 // The skinned message box, answered by injected input from a modal hook, on the window's thread
 // and on a worker, with its pictures and texts probed on the box's image.
-#include "launcher/controls/WQMsgBox.h"
+#include "launcher/messagebox/WQMsgBox.h"
 
 #include <gtest/gtest.h>
 

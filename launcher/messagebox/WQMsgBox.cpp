@@ -1,4 +1,4 @@
-#include "launcher/controls/WQMsgBox.h"
+#include "launcher/messagebox/WQMsgBox.h"
 
 #include "platform/ui/Dialog.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "launcher/controls/WQMsgBox.h"
+#include "launcher/messagebox/WQMsgBox.h"
 #include "platform/ui/DisplayHost.h"
 #include "platform/ui/Modal.h"
 
