@@ -1,6 +1,5 @@
 #include "uninstall/RunUninstall.h"
 
-#include <cwchar>
 #include <vector>
 
 #include "platform/base/SharedFolders.h"
@@ -15,9 +14,7 @@ using namespace plat;
 
 namespace {
 std::wstring EntryKeyPath() {
-    wchar_t path[512];
-    swprintf(path, sizeof path / sizeof path[0], kUninstallKeyFormat, GetUninstallKeyName().c_str());
-    return path;
+    return std::wstring(kUninstallKeyPath) + L"\\" + GetUninstallKeyName();
 }
 }  // namespace
 

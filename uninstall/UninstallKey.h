@@ -6,10 +6,6 @@
 // UNINSTALL_GUID and the key path it is written under, shared with the installer.
 #include "skin/InstallContract.h"
 
-// As the removal spells it when it deletes the entry; key paths compare without regard to case.
-inline constexpr wchar_t kUninstallKeyFormat[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%ls";
-
 // Set once at start-up, before any worker runs; read by the removal.
 void SetUninstallKeyName(const std::wstring& name);
 const std::wstring& GetUninstallKeyName();
