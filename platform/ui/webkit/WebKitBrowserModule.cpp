@@ -14,8 +14,13 @@
 
 namespace {
 
-// All the pages' site storage together (IndexedDB, local storage, caches).
+// All the pages' site storage together (IndexedDB, local storage, caches), as files on disk.
 constexpr uint64_t kSiteStorageBytes = 50 * 1024 * 1024;
+// What WebKit's quotas allow. They count the records a page stores, and the database files hold
+// more than that (a 48 MB store took 54 MB): quotas at the whole cap let a page that WebKit let
+// through fill the files past it, and the guard then dropped all of its data, or broke the page's
+// write in the middle. Four fifths keep a page's files below the cap.
+constexpr uint64_t kCountedStorageBytes = kSiteStorageBytes / 5 * 4;
 constexpr double kGigabyte = 1024.0 * 1024 * 1024;
 
 // WebKit takes its storage quotas as parts of the volume that holds the data, counted in whole
@@ -32,7 +37,7 @@ double SiteStorageRatio(const std::string& folder) {
     }
     const double bytes = static_cast<double>(volume.f_blocks) * static_cast<double>(volume.f_frsize);
     const double counted = std::max(1.0, std::ceil(bytes / kGigabyte)) * kGigabyte;
-    return static_cast<double>(kSiteStorageBytes) / counted;
+    return static_cast<double>(kCountedStorageBytes) / counted;
 }
 
 }  // namespace

@@ -461,6 +461,9 @@ TEST_F(WebKitBrowserTest, APagesSiteStorageStaysWithinFiftyMegabytes) {
         if (row.refused) {
             EXPECT_LE(stored, 50 * kMegabyte) << report;
             EXPECT_NE(report.find("refusal=QuotaExceededError"), std::string::npos) << report;
+            // A page that was stopped in time keeps what it stored, past the guard's next look.
+            test::PumpUntil([] { return false; }, std::chrono::seconds(3));
+            EXPECT_GE(SiteStorageBytes(), stored) << "the stored records were dropped";
         }
         // What the browser keeps for the sites on disk comes back within the cap.
         EXPECT_TRUE(
