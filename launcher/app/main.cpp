@@ -15,6 +15,9 @@ constexpr uint32_t kEventWaitMilliseconds = 3000;
 
 int main(int argc, char** argv) {
     plat::InitProcess(argc, argv);
+    // Started by hand, the launcher may have inherited anything: none of it reaches the browser's
+    // processes or the game.
+    plat::CloseInheritedDescriptors();
     theApp.InitInstance();
     // Events still on their way get a moment; then the process ends without running destructors
     // under threads of the layer that may still be finishing (a procedure worker, the game start).

@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "platform/base/Clock.h"
-#include "platform/base/LogBurst.h"
+#include "platform/base/LogThrottle.h"
 #include "platform/base/Text.h"
 
 namespace {
@@ -20,7 +20,7 @@ char* NewText(const std::string& text) {
 // Page messages posted to the main window and not yet handled there, of every page.
 std::atomic<int> g_waitingMessages{0};
 // The pages' thread only.
-plat::LogBurst g_dropped;
+plat::LogThrottle g_dropped;
 
 }  // namespace
 
@@ -105,9 +105,9 @@ bool CWQWebClient::OnProcessMessageReceived(const std::string& name,
     }
     if (g_waitingMessages.fetch_add(1) >= kMaxWaitingPageMessages) {
         g_waitingMessages.fetch_sub(1);
-        if (g_dropped.First(plat::GetTickCount())) {
-            WriteLog("FILE=%s,LINE=%d ,page messages dropped: %d wait for the window already", __FILE__,
-                     __LINE__, kMaxWaitingPageMessages);
+        if (const uint32_t count = g_dropped.Pass(plat::GetTickCount())) {
+            WriteLog("FILE=%s,LINE=%d ,page messages dropped: %d wait for the window already%s", __FILE__,
+                     __LINE__, kMaxWaitingPageMessages, plat::LogThrottle::Times(count).c_str());
         }
         return true;
     }

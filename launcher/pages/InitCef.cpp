@@ -9,8 +9,8 @@ void InitCef() {
     plat::BrowserSettings settings;
     settings.userAgent = "launcher";
     settings.cacheFolder = folder + "/cache";
-    settings.extensionFolder = folder;
-    if (!plat::PathExists(folder + "/" + kBridgeModuleName)) {
+    settings.bridgeModule = folder + "/" + kBridgeModuleName;
+    if (!plat::PathExists(settings.bridgeModule)) {
         WriteLog("InitCef: %s is missing: the pages have no bridge", kBridgeModuleName);
     }
     settings.moduleFile = folder + "/" + kBrowserModuleName;

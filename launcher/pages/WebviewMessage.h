@@ -11,7 +11,7 @@ enum : plat::UINT {
 };
 
 // At most this many page messages wait for the main window; the page client drops the rest (and
-// logs that once per burst of drops) until the window has caught up.
+// logs that at most once a minute) until the window has caught up.
 inline constexpr int kMaxWaitingPageMessages = 1000;
 // The main window calls this for each WM_WEBVIEW_MESSAGE it has handled (any thread).
 void PageMessageHandled();

@@ -34,8 +34,9 @@ PageUrlLimit::PageUrlLimit(std::function<uint32_t()> clock)
 bool PageUrlLimit::Allow(const std::string& url) {
     const uint32_t now = clock_();
     if (!IsWebAddress(url)) {
-        if (refusals_.First(now)) {
-            WriteLog("FILE=%s,LINE=%d ,gotoUrl refused: not a web address", __FILE__, __LINE__);
+        if (const uint32_t count = refusals_.Pass(now)) {
+            WriteLog("FILE=%s,LINE=%d ,gotoUrl refused: not a web address%s", __FILE__, __LINE__,
+                     plat::LogThrottle::Times(count).c_str());
         }
         return false;
     }
@@ -44,15 +45,13 @@ bool PageUrlLimit::Allow(const std::string& url) {
     }
     const bool tooSoon = !opens_.empty() && now - opens_.back() < kMillisecondsBetweenOpens;
     if (tooSoon || opens_.size() >= kOpensPerMinute) {
-        if (!dropLogged_) {
-            dropLogged_ = true;
+        if (const uint32_t count = drops_.Pass(now)) {
             WriteLog(
-                "FILE=%s,LINE=%d ,gotoUrl dropped: a page may open one address a second and ten a minute",
-                __FILE__, __LINE__);
+                "FILE=%s,LINE=%d ,gotoUrl dropped: a page may open one address a second and ten a minute%s",
+                __FILE__, __LINE__, plat::LogThrottle::Times(count).c_str());
         }
         return false;
     }
     opens_.push_back(now);
-    dropLogged_ = false;
     return true;
 }

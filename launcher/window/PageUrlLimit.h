@@ -1,13 +1,13 @@
 #pragma once
 // Which addresses a page may send the user to (its gotoUrl): only an absolute http or https
-// address, and at most one a second and ten a minute. Refused and dropped calls are logged once
-// per burst. Window thread only.
+// address, and at most one a second and ten a minute. Refused and dropped calls are logged at most
+// once a minute each (plat::LogThrottle). Window thread only.
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 
-#include "platform/base/LogBurst.h"
+#include "platform/base/LogThrottle.h"
 
 class PageUrlLimit {
 public:
@@ -20,6 +20,6 @@ public:
 private:
     std::function<uint32_t()> clock_;
     std::deque<uint32_t> opens_;  // the times of the opens of the last minute, oldest first
-    bool dropLogged_ = false;     // this burst of dropped calls has its line (until the next open)
-    plat::LogBurst refusals_;
+    plat::LogThrottle refusals_;
+    plat::LogThrottle drops_;
 };

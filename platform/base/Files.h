@@ -89,8 +89,15 @@ int64_t GetFreeDiskSpace(const std::string& path);
 // by child processes. The caller closes it.
 FILE* OpenFile(const std::string& path, const char* mode);
 
-// The private per-user temporary folder (mode 0700, created on first use), ending with '/'.
+// The private per-user temporary folder (mode 0700, created on first use), ending with '/'. It lies
+// below the user's TMPDIR, also once the libraries' temporary folder has been moved.
 std::string GetTempFolder();
+// Points TMPDIR at `folder` from now on, for the libraries this process loads and the processes
+// they start (the browser's); the layer's own temporary folder and the programs the layer starts
+// keep the user's TMPDIR. Call it before other threads read the environment.
+void MoveLibrariesTempFolder(const std::string& folder);
+// The user's TMPDIR as the process found it; nullopt when it was not set.
+std::optional<std::string> UserTmpdir();
 std::string GetCurrentFolder();
 bool SetCurrentFolder(const std::string& path);
 // Full path of the running program file (the working copy's own path, e.g. ".../Launch.bin").

@@ -70,6 +70,11 @@ void detail::KeepHandedFolderLock() {
     unsetenv(kHandedFolderLockVariable);
 }
 
+int detail::HandedFolderLockHandle() {
+    std::lock_guard<std::mutex> guard(g_handedMutex);
+    return g_handed;
+}
+
 FolderLock::~FolderLock() {
     close(handle_);
 }

@@ -22,6 +22,8 @@ namespace detail {
 int FolderLockHandle(const FolderLock& lock);
 // Called by InitProcess: keeps the lock handle the parent handed down, if any.
 void KeepHandedFolderLock();
+// The handle kept by KeepHandedFolderLock and not yet adopted; -1 when there is none.
+int HandedFolderLockHandle();
 }  // namespace detail
 
 class FolderLock {

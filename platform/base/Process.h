@@ -23,6 +23,11 @@ class FolderLock;
 
 // Must be called at the start of main of every program (records argv and the carried text).
 void InitProcess(int argc, char** argv);
+// Closes every descriptor the process inherited but standard input, output and error and a folder
+// lock handed down to it (kept by InitProcess), so that nothing its starter left open reaches the
+// processes it starts or stays held by it. Call it right after InitProcess, before any thread or
+// library opens descriptors of its own.
+void CloseInheritedDescriptors();
 // The whole command line of this process, program path included (GetCommandLine).
 const std::string& GetCommandLine();
 // What an application reads as its arguments: the command line after the program name, the

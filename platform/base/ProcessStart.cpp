@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -64,11 +65,16 @@ std::vector<std::string> ChildEnvironment(const std::string& commandLine, bool h
     std::vector<std::string> variables;
     const std::string prefix = std::string(kCommandLineVariable) + "=";
     const std::string lockPrefix = std::string(kHandedFolderLockVariable) + "=";
+    constexpr std::string_view kTmpdir = "TMPDIR=";
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string variable(*entry);
-        if (variable.rfind(prefix, 0) != 0 && variable.rfind(lockPrefix, 0) != 0)
+        if (variable.rfind(prefix, 0) != 0 && variable.rfind(lockPrefix, 0) != 0 &&
+            variable.rfind(kTmpdir, 0) != 0)
             variables.push_back(variable);
     }
+    // The programs the layer starts get the user's temporary folder, not the libraries'.
+    if (const std::optional<std::string> tmpdir = UserTmpdir())
+        variables.push_back(std::string(kTmpdir) + *tmpdir);
     variables.push_back(prefix + commandLine);
     if (handedLock)
         variables.push_back(lockPrefix + std::to_string(kHandedFolderLockDescriptor));

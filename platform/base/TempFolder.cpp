@@ -21,13 +21,36 @@ bool IsPrivateFolder(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
            (st.st_mode & 0077) == 0;
 }
+
+std::mutex g_tmpdirMutex;
+bool g_tmpdirMoved = false;
+std::optional<std::string> g_userTmpdir;  // once the libraries' TMPDIR has been moved
 }  // namespace
+
+void MoveLibrariesTempFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(g_tmpdirMutex);
+    if (!g_tmpdirMoved) {
+        const char* user = getenv("TMPDIR");
+        g_userTmpdir = user != nullptr ? std::optional<std::string>(user) : std::nullopt;
+        g_tmpdirMoved = true;
+    }
+    setenv("TMPDIR", folder.c_str(), 1);
+}
+
+std::optional<std::string> UserTmpdir() {
+    std::lock_guard<std::mutex> lock(g_tmpdirMutex);
+    if (g_tmpdirMoved) {
+        return g_userTmpdir;
+    }
+    const char* user = getenv("TMPDIR");
+    return user != nullptr ? std::optional<std::string>(user) : std::nullopt;
+}
 
 std::string GetTempFolder() {
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
-    const char* base = getenv("TMPDIR");
-    std::string root = (base && *base == '/') ? base : "/tmp";
+    const std::optional<std::string> base = UserTmpdir();
+    std::string root = (base && base->front() == '/') ? *base : "/tmp";
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     std::string folder = root + "/velmora-" + std::to_string(geteuid());

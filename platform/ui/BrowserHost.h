@@ -9,6 +9,7 @@
 // What the view learns (its creation, the end of a load, a message from the page's script, its
 // closing) reaches the page's handler on the page's own thread, through that thread's queue: the
 // browser's thread only posts. A page that closes never ends the program or the browser.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,25 +53,34 @@ bool IsPageUrl(const std::string& utf8Url);
 // The browser: WebKitGTK 4.1 on the display host's GTK thread, in a module of its own that only
 // the processes that start it load (plat_ui_webkit_module, WebKitBrowser.bin).
 struct BrowserSettings {
-    std::string userAgent;        // the complete user-agent text of every request
-    std::string cacheFolder;      // absolute; the browser's cache and site data
-    std::string extensionFolder;  // absolute; web-process extensions (*.so) loaded into every page
-    std::string moduleFile;       // absolute; the browser module
+    std::string userAgent;  // the complete user-agent text of every request
+    // Absolute; the browser's cache, site data and temporary files (its folder "tmp", emptied at
+    // the start).
+    std::string cacheFolder;
+    // Absolute; the web-process extension loaded into every page. The web processes see a copy of
+    // it, alone in a folder of its own, and nothing of the folder it comes from.
+    std::string bridgeModule;
+    std::string moduleFile;  // absolute; the browser module
     // Called once, on the browser's thread, when the module does not load after all
     // (with the loader's reason); the pages then stay empty windows.
     std::function<void(const std::string& reason)> failed;
-    // Called on the browser's thread, once per burst of each kind, for what the browser refused a
-    // page (a download, a response it cannot show, a pop-up, cookies and site storage beyond their
-    // limits) and when the web processes run without a sandbox (may be empty).
+    // Called on the browser's thread, at most once a minute for each kind (each line says how many
+    // events it stands for), for what the browser refused a page (a download, a response it cannot show, a
+    // pop-up, cookies and site storage beyond their limits) and when the web processes run without a sandbox
+    // (may be empty).
     std::function<void(const std::string& line)> log;
+    // Called on the browser's thread after each look at the pages' site storage, with the bytes it
+    // found (so that tests can wait for one; may be empty).
+    std::function<void(uint64_t bytes)> siteStorageLooked;
 };
 // Starts the display host when it is not running and installs the browser backend at once; the
 // module loads and makes the process's one web context with the settings meanwhile (cookies at
-// most 180 a host and 3,000 in all, site storage at most 50 MB, the web-process sandbox on where
-// the system can start it), and pages opened before it is ready get their views when it is.
-// Accelerated compositing and the
-// DMA-BUF renderer are switched off unless the environment already chooses
-// (WEBKIT_DISABLE_COMPOSITING_MODE, WEBKIT_DISABLE_DMABUF_RENDERER), so pages draw on any X server;
+// most 4,096 bytes each, 180 a host and 3,000 in all; site storage at most 50 MB, an excess
+// dropped for the sites that hold the most; the web-process sandbox on where the system can start
+// it), and pages opened before it is ready get their views when it is. Accelerated compositing
+// and the DMA-BUF renderer are switched off unless the environment already chooses
+// (WEBKIT_DISABLE_COMPOSITING_MODE, WEBKIT_DISABLE_DMABUF_RENDERER), so pages draw on any X server,
+// and TMPDIR names the cache folder's "tmp" for the browser's processes (MoveLibrariesTempFolder);
 // call it before other threads read the environment. Once per process: later calls change nothing
 // and answer as the first did. False, with no backend, when there is no display or no module file.
 bool StartBrowserHost(const BrowserSettings& settings);

@@ -1,9 +1,10 @@
 #pragma once
 // Internal to the WebKit module: keeps the running browser's cookies within the limits
-// (CookieLimits.h). Whenever the cookies change, it lists them (once the changes pause for a
-// moment) and deletes the oldest beyond the limits. A cookie's age is the listing in which it was
-// first seen with its value; among cookies first seen together, the store's order (the order they
-// were set in) decides, and cookies the store does not keep (session cookies) count as the newest.
+// (CookieLimits.h). Whenever the cookies change, it lists them through the browser (once the
+// changes pause for a moment, and not more often than twice a second while a page keeps setting
+// them) and deletes those beyond the limits. A cookie's age is the listing in which it was first
+// seen with its value; among cookies first seen together, the listing's order (the order they
+// were set in) decides. It never opens the store itself: the browser's network process writes it.
 // GTK thread only; lives as long as the process.
 #include <webkit2/webkit2.h>
 
@@ -12,14 +13,13 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/base/LogBurst.h"
+#include "platform/base/LogThrottle.h"
 
 namespace plat::webkit {
 
 class CookieKeeper {
 public:
-    CookieKeeper(WebKitCookieManager* manager, std::string storeFile,
-                 std::function<void(const std::string&)> log);
+    CookieKeeper(WebKitCookieManager* manager, std::function<void(const std::string&)> log);
     CookieKeeper(const CookieKeeper&) = delete;
     CookieKeeper& operator=(const CookieKeeper&) = delete;
 
@@ -34,14 +34,14 @@ private:
     void Keep(GList* cookies);
 
     WebKitCookieManager* const manager_;
-    const std::string storeFile_;
     const std::function<void(const std::string&)> log_;
     std::unordered_map<std::string, Seen> seen_;  // by domain, path and name
     uint64_t listings_ = 0;
-    bool waiting_ = false;  // a listing is due
-    bool listing_ = false;  // a listing is on its way
+    gint64 lastListing_ = 0;  // when the last listing came back (monotonic microseconds)
+    bool waiting_ = false;    // a listing is due
+    bool listing_ = false;    // a listing is on its way
     bool changedMeanwhile_ = false;
-    LogBurst dropped_;
+    LogThrottle dropped_;
 };
 
 }  // namespace plat::webkit

@@ -17,8 +17,7 @@ std::string CookieHost(std::string_view domain) {
     return host;
 }
 
-std::vector<size_t> CookiesOverTheLimits(const std::vector<CookieAge>& cookies, size_t perHost,
-                                         size_t inAll) {
+std::vector<size_t> CookiesOverTheLimits(const std::vector<CookieFacts>& cookies) {
     // Newest first; of equal age, the later in `cookies` counts as newer.
     std::vector<size_t> newestFirst(cookies.size());
     std::iota(newestFirst.begin(), newestFirst.end(), size_t{0});
@@ -28,14 +27,27 @@ std::vector<size_t> CookiesOverTheLimits(const std::vector<CookieAge>& cookies, 
     std::vector<size_t> dropped;
     std::map<std::string_view, size_t> keptOfHost;
     size_t kept = 0;
+    uint64_t keptBytes = 0;
+    bool full = false;  // the limits in all are reached: every older cookie goes
     for (size_t index : newestFirst) {
-        size_t& ofHost = keptOfHost[cookies[index].host];
-        if (ofHost >= perHost || kept >= inAll) {
+        const CookieFacts& cookie = cookies[index];
+        if (cookie.nameValueBytes > kCookieNameValueBytes) {
+            dropped.push_back(index);
+            continue;
+        }
+        size_t& ofHost = keptOfHost[cookie.host];
+        if (ofHost >= kCookiesPerHost) {
+            dropped.push_back(index);
+            continue;
+        }
+        full = full || kept >= kCookiesInAll || keptBytes + cookie.bytes > kCookieBytesInAll;
+        if (full) {
             dropped.push_back(index);
             continue;
         }
         ++ofHost;
         ++kept;
+        keptBytes += cookie.bytes;
     }
     std::sort(dropped.begin(), dropped.end());
     return dropped;

@@ -1,7 +1,8 @@
 #pragma once
-// Internal to the WebKit module: cookies are kept as browsers keep them, at most 180 for a host and
-// 3,000 in all, the oldest dropped first. Plain rules, shared by the store's trim at start-up and
-// the running browser's keeper. Reentrant.
+// Internal to the WebKit module: cookies are kept as browsers keep them: none whose name and value
+// together pass 4,096 bytes, at most 180 for a host and 3,000 in all, and all of them together no
+// more than 3,000 such cookies take; beyond a limit the oldest go first. Plain rules, shared by the
+// store's trim at start-up and the running browser's keeper. Reentrant.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,18 +13,23 @@ namespace plat::webkit {
 
 inline constexpr size_t kCookiesPerHost = 180;
 inline constexpr size_t kCookiesInAll = 3000;
+inline constexpr size_t kCookieNameValueBytes = 4096;
+inline constexpr uint64_t kCookieBytesInAll = uint64_t{kCookiesInAll} * kCookieNameValueBytes;
 
-struct CookieAge {
-    std::string host;  // CookieHost of its domain
-    uint64_t age = 0;  // when it was set, in any unit: a larger age was set later
+struct CookieFacts {
+    std::string host;           // CookieHost of its domain
+    uint64_t age = 0;           // when it was set, in any unit: a larger age was set later
+    size_t nameValueBytes = 0;  // its name and value together
+    size_t bytes = 0;           // its name, value, domain and path together
 };
 
 // The host a cookie counts for: its domain without the leading dot of a domain cookie, in lower case.
 std::string CookieHost(std::string_view domain);
 
-// The cookies to drop, as indices into `cookies`: a host's oldest beyond `perHost`, then the oldest
-// of the rest beyond `inAll`. Cookies of equal age go in their order in `cookies`, the first older.
-std::vector<size_t> CookiesOverTheLimits(const std::vector<CookieAge>& cookies,
-                                         size_t perHost = kCookiesPerHost, size_t inAll = kCookiesInAll);
+// The cookies to drop, as indices into `cookies`, in increasing order: every cookie whose name and
+// value pass kCookieNameValueBytes, a host's oldest beyond kCookiesPerHost, then the oldest of the
+// rest beyond kCookiesInAll or beyond kCookieBytesInAll. Cookies of equal age go in their order in
+// `cookies`, the first older.
+std::vector<size_t> CookiesOverTheLimits(const std::vector<CookieFacts>& cookies);
 
 }  // namespace plat::webkit

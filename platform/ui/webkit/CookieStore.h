@@ -1,25 +1,19 @@
 #pragma once
 // Internal to the WebKit module: the browser's cookie store, a SQLite file in the Mozilla form
-// (table moz_cookies) that the network process writes as cookies change. A cookie set again gets
-// a new row, so the rows' order is the order in which the cookies were last set.
+// (table moz_cookies) that the network process opens when the browser starts and writes as
+// cookies change, one statement per change. Nothing else opens it while the browser runs.
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace plat::webkit {
 
-struct StoredCookie {
-    std::string host;  // as stored: the cookie's domain
-    std::string name;
-    std::string path;
-};
-
-// The stored cookies, oldest first; empty when there is no readable store. Any time (the store
-// may be in use: reads wait briefly for its lock).
-std::vector<StoredCookie> ReadStoredCookies(const std::string& storeFile);
-
-// Drops the stored cookies beyond the limits (CookieLimits.h), oldest first, and compacts the file
-// when it holds free space. Only while no browser process has the store open (before the browser
-// starts). Returns how many were dropped.
-size_t TrimCookieStore(const std::string& storeFile);
+// Makes the store ready before any browser process has it open (one launcher per folder). A link
+// in its place is removed, its target left as it is; a store that SQLite cannot read (cut short,
+// overwritten) is moved aside to "<store>.damaged", with one line to `log`; either way a new store
+// is made. Then the cookies beyond the limits (CookieLimits.h) and the expired ones are dropped,
+// and the store is set up for the browser's way of writing: deleted rows give their space back at
+// once, and a cookie is found by name and host without reading every row. Returns how many cookies
+// were dropped.
+size_t PrepareCookieStore(const std::string& storeFile, const std::function<void(const std::string&)>& log);
 
 }  // namespace plat::webkit

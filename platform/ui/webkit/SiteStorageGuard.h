@@ -1,39 +1,48 @@
 #pragma once
-// Internal to the WebKit module: the pages' site storage (IndexedDB, local storage, caches) kept
-// within its cap. WebKit refuses a site's write past its quota, but it counts a Blob held in
-// IndexedDB by its name alone, so Blobs can pass any quota: every two seconds the guard adds up
-// what the site storage folders hold and, past the cap, drops the sites' stored data (the data of
-// pages that stay within the cap is never touched). GTK thread only; lives as long as the process.
+// Internal to the WebKit module: the pages' site storage (IndexedDB, local storage, caches, and
+// the browser's temporary files) kept within its cap, site by site. WebKit refuses a site's write
+// past its quota, but it counts a Blob held in IndexedDB by its name alone, so Blobs can pass any
+// quota, and a third-party frame's IndexedDB keeps its Blobs in the temporary folder. Four times a
+// second the guard adds up what the storage holds on disk, by site (SiteStorageUsage.h); past the
+// cap it drops the data of the sites that hold the most until the rest fit (SiteStorageShares.h):
+// a site within its share keeps everything. Temporary files that a dropped site held in memory
+// are removed with it. GTK thread only; lives as long as the process.
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "platform/base/LogBurst.h"
+#include "platform/base/LogThrottle.h"
+#include "platform/ui/webkit/SiteStorageUsage.h"
 
 namespace plat::webkit {
 
 class SiteStorageGuard {
 public:
-    // Starts watching the storage below `dataFolder` (the data manager's base data folder).
-    SiteStorageGuard(WebKitWebsiteDataManager* manager, std::string dataFolder, uint64_t capBytes,
-                     std::function<void(const std::string&)> log);
+    // Starts watching the storage below `dataFolder` (the data manager's base data folder) and the
+    // browser's `tempFolder`. `looked`, when given, hears the bytes found at each look.
+    SiteStorageGuard(WebKitWebsiteDataManager* manager, std::string dataFolder, std::string tempFolder,
+                     uint64_t capBytes, std::function<void(const std::string&)> log,
+                     std::function<void(uint64_t)> looked);
     SiteStorageGuard(const SiteStorageGuard&) = delete;
     SiteStorageGuard& operator=(const SiteStorageGuard&) = delete;
 
-    // The bytes of the files of the site storage folders below `dataFolder`.
-    static uint64_t StoredBytes(const std::string& dataFolder);
-
 private:
     void Check();
+    // Drops the sites over their share, once the browser has named the sites that hold data.
+    void Judge(GList* records);
+    void Dropped(bool heldInMemory, gint64 requested);
+    void RestAWhile();
 
     WebKitWebsiteDataManager* const manager_;
     const std::string dataFolder_;
+    const std::string tempFolder_;
     const uint64_t capBytes_;
     const std::function<void(const std::string&)> log_;
-    bool clearing_ = false;
-    LogBurst cleared_;
+    const std::function<void(uint64_t)> looked_;
+    bool busy_ = false;  // a look at the sites or a drop is on its way
+    LogThrottle dropped_;
 };
 
 }  // namespace plat::webkit

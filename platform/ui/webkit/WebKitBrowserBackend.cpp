@@ -76,9 +76,12 @@ WebKitBrowserBackend::WebKitBrowserBackend(WebKitWebContext* context, WebKitSett
                      this);
 }
 
-void WebKitBrowserBackend::Log(LogBurst& burst, const std::string& line) const {
-    if (log_ && burst.First(NowMilliseconds())) {
-        log_(line);
+void WebKitBrowserBackend::Log(LogThrottle& throttle, const std::string& line) const {
+    if (!log_) {
+        return;
+    }
+    if (const uint32_t count = throttle.Pass(NowMilliseconds())) {
+        log_(line + LogThrottle::Times(count));
     }
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/LogBurst.h"
+#include "platform/base/LogThrottle.h"
 #include "platform/ui/BrowserBackend.h"
 
 namespace plat::webkit {
@@ -21,7 +21,7 @@ public:
     // Takes a reference to each (GTK thread). Downloads are cancelled as they start, responses a
     // view cannot show are not taken, a page has at most one pop-up at a time, and a pop-up of an
     // address that is not a web page (file:, data:, javascript:, ...) is refused before it has a
-    // window; each kind of refusal goes to `log` once per burst.
+    // window; each kind of refusal goes to `log` at most once a minute (LogThrottle).
     WebKitBrowserBackend(WebKitWebContext* context, WebKitSettings* settings,
                          std::function<void(const std::string&)> log = {});
     ~WebKitBrowserBackend() override;
@@ -51,18 +51,18 @@ private:
     void ShowPopup(HWND page, WebKitWebView* popup);
     // The pop-up of `address` a page's script asks for; nullptr refuses it.
     WebKitWebView* NewPopup(WebKitWebView* opener, const std::string& address);
-    // Writes the line when it is the first of its burst.
-    void Log(LogBurst& burst, const std::string& line) const;
+    // Writes the line, with how many refusals it stands for, when its throttle lets it pass.
+    void Log(LogThrottle& throttle, const std::string& line) const;
 
     WebKitWebContext* const context_;
     WebKitSettings* const settings_;
     const std::function<void(const std::string&)> log_;
     std::map<HWND, std::unique_ptr<Views>> pages_;  // GTK thread only
-    // One burst of log lines per kind of refusal; GTK thread only.
-    LogBurst downloads_;
-    LogBurst responses_;
-    LogBurst secondPopups_;
-    LogBurst otherAddressPopups_;
+    // One throttle of log lines per kind of refusal; GTK thread only.
+    LogThrottle downloads_;
+    LogThrottle responses_;
+    LogThrottle secondPopups_;
+    LogThrottle otherAddressPopups_;
 };
 
 }  // namespace plat::webkit

@@ -11,6 +11,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/ui/gtk/GtkDisplayHost.h"
+#include "platform/ui/webkit/BrowserTempFolder.h"
 #include "platform/ui/webkit/DeferredBrowserBackend.h"
 #include "platform/ui/webkit/WebKitBrowserModule.h"
 #include "platform/ui/webkit/WebProcessSandbox.h"
@@ -52,6 +53,7 @@ bool StartBrowserHost(const BrowserSettings& settings) {
         if (!PathExists(settings.moduleFile) || !StartDisplayHost() || gtkhost::CurrentGtkHost() == nullptr) {
             return;
         }
+        webkit::ResetBrowserTempFolder(webkit::BrowserTempFolder(settings.cacheFolder));
         // Installed backends live as long as the process.
         InstallBrowserBackend(std::make_unique<webkit::DeferredBrowserBackend>(
             [settings](webkit::DeferredBrowserBackend& deferred, HWND topLevel) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/ui/webkit/BridgeFolder.h"
+#include "platform/ui/webkit/BrowserTempFolder.h"
 #include "platform/ui/webkit/CookieKeeper.h"
 #include "platform/ui/webkit/CookieStore.h"
 #include "platform/ui/webkit/SiteStorageGuard.h"
@@ -14,7 +16,8 @@
 
 namespace {
 
-// All the pages' site storage together (IndexedDB, local storage, caches), as files on disk.
+// All the pages' site storage together (IndexedDB, local storage, caches, the browser's temporary
+// files), as files on disk.
 constexpr uint64_t kSiteStorageBytes = 50 * 1024 * 1024;
 // What WebKit's quotas allow. They count the records a page stores, and the database files hold
 // more than that (a 48 MB store took 54 MB): quotas at the whole cap let a page that WebKit let
@@ -53,28 +56,33 @@ extern "C" __attribute__((visibility("default"))) plat::BrowserBackend* VelmoraN
                      "base-data-directory", settings.cacheFolder.c_str(), "origin-storage-ratio",
                      storageRatio, "total-storage-ratio", storageRatio, nullptr));
     // What WebKit does not count against the quotas is dropped after the fact.
-    new plat::webkit::SiteStorageGuard(data, settings.cacheFolder, kSiteStorageBytes, settings.log);
+    new plat::webkit::SiteStorageGuard(data, settings.cacheFolder,
+                                       plat::webkit::BrowserTempFolder(settings.cacheFolder),
+                                       kSiteStorageBytes, settings.log, settings.siteStorageLooked);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     // Cookies are kept in memory unless told otherwise: a page's login must outlive the run. No
     // browser process has the store open yet (one launcher per folder): what a run left beyond the
     // limits goes now, the rest while the pages run.
     const std::string cookieFile = settings.cacheFolder + "/cookies.sqlite";
-    plat::webkit::TrimCookieStore(cookieFile);
+    plat::webkit::PrepareCookieStore(cookieFile, settings.log);
     WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
     webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    new plat::webkit::CookieKeeper(cookies, cookieFile, settings.log);
-    // The pages come over plain HTTP: their web processes run in WebKit's sandbox where it can start,
-    // with the extensions folder (the launcher folder's bridge module) readable inside it.
+    new plat::webkit::CookieKeeper(cookies, settings.log);
+    // The pages come over plain HTTP: their web processes run in WebKit's sandbox where it can
+    // start. WebKit shows them the extensions folder: one that holds the bridge module alone.
     webkit_web_context_set_sandbox_enabled(context, sandbox.usable ? TRUE : FALSE);
     if (!sandbox.usable && settings.log) {
         settings.log("the pages' web processes run without a sandbox: " + sandbox.reason);
     }
-    if (!settings.extensionFolder.empty()) {
-        webkit_web_context_set_web_extensions_directory(context, settings.extensionFolder.c_str());
-        if (sandbox.usable) {
-            webkit_web_context_add_path_to_sandbox(context, settings.extensionFolder.c_str(), TRUE);
+    if (!settings.bridgeModule.empty()) {
+        std::string why;
+        const std::string bridgeFolder = plat::webkit::MakeBridgeFolder(settings.bridgeModule, &why);
+        if (!bridgeFolder.empty()) {
+            webkit_web_context_set_web_extensions_directory(context, bridgeFolder.c_str());
+        } else if (settings.log) {
+            settings.log("the pages have no bridge: " + why);
         }
     }
     WebKitSettings* webSettings = webkit_settings_new();

@@ -1,20 +1,27 @@
 // Launcher.exe on an X server (run under Xvfb): the ready window shows the pictures the launcher
 // paints off screen, at the top-left corner of the screen, and a real click on the start button
 // at its place from the layout starts the game; a launcher folder that cannot be written is told
-// in the launcher's box.
+// in the launcher's box; a working copy started by hand hands nothing it inherited on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/Image.h"
 #include "platform/ui/WindowTree.h"
 #include "tests/launcher/e2e/LauncherEndToEndSupport.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/XScreen.h"
 
 namespace velmora::test {
@@ -155,6 +162,90 @@ TEST(LauncherScreenTest, ALauncherFolderThatCannotBeWrittenIsToldInTheBox) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_FALSE(fs::exists("inst/Launcher/Launch.bin"));
+}
+
+// The files a process has open, as the paths its descriptors lead to.
+std::vector<fs::path> OpenFiles(pid_t pid) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code linkError;
+        files.push_back(fs::read_symlink(entry.path(), linkError));
+    }
+    return files;
+}
+
+std::string ProgramOf(pid_t pid) {
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename().string();
+}
+
+TEST(LauncherScreenTest, AStartByHandPassesNothingItInheritedToTheBrowsersProcesses) {
+    LauncherRun run;
+    // The working copy started by hand; no self patch, so that its window stays.
+    const fs::path folder = fs::absolute(run.LauncherFolder());
+    fs::copy_file(folder / "Launcher.exe", folder / "Launch.bin");
+    fs::permissions(folder / "Launch.bin", fs::perms::owner_all, fs::perm_options::add);
+    std::ofstream(folder / "launcher.ini", std::ios::app) << "[debug]\ndebug=1\n";
+    // What its starter left open: a descriptor 3 that is no folder, announced as the folder's lock,
+    // and two more on files outside.
+    const std::vector<std::pair<int, fs::path>> inherited = {{3, fs::absolute("outside-3.txt")},
+                                                             {5, fs::absolute("outside-5.txt")},
+                                                             {7, fs::absolute("outside-7.txt")}};
+    std::vector<int> opened;
+    for (const auto& [number, file] : inherited) {
+        std::ofstream(file) << "outside\n";
+        opened.push_back(open(file.c_str(), O_RDONLY));
+    }
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.emplace_back(*variable);
+    }
+    environment.emplace_back("VELMORA_FOLDER_LOCK=3");
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    const std::string program = (folder / "Launch.bin").string();
+    const pid_t launcher = fork();
+    if (launcher == 0) {
+        for (size_t i = 0; i < inherited.size(); ++i) {
+            dup2(opened[i], inherited[i].first);
+        }
+        if (chdir(folder.c_str()) == 0) {
+            execle(program.c_str(), "Launch.bin", "-runbin", static_cast<char*>(nullptr), envp.data());
+        }
+        _exit(127);
+    }
+    ASSERT_GT(launcher, 0);
+    for (int fd : opened) {
+        close(fd);
+    }
+    // Its window shows the pages: the browser's network process and web processes run.
+    const auto browserRuns = [] {
+        size_t network = 0, web = 0;
+        for (pid_t pid : RunningDescendants()) {
+            network += ProgramOf(pid) == "WebKitNetworkProcess";
+            web += ProgramOf(pid) == "WebKitWebProcess";
+        }
+        return network == 1 && web >= 1;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!browserRuns() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(browserRuns()) << run.Logs();
+    for (pid_t pid : RunningDescendants()) {
+        for (const fs::path& file : OpenFiles(pid)) {
+            for (const auto& [number, outside] : inherited) {
+                EXPECT_NE(file, outside)
+                    << ProgramOf(pid) << " (" << pid << ") holds what descriptor " << number << " led to";
+            }
+        }
+    }
+    kill(launcher, SIGTERM);
+    waitpid(launcher, nullptr, 0);
 }
 
 }  // namespace

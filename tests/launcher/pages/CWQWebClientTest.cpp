@@ -133,22 +133,24 @@ TEST_F(CWQWebClientTest, AtMostAThousandMessagesWaitForTheMainWindow) {
     ASSERT_EQ(main.received.size(), 1001u);
     EXPECT_EQ(main.received.back().argument, "after");
 
-    // Floods in quick succession are one burst with one line; after a quiet second, a new one.
+    // Floods in any rhythm, a second and more apart, write no line within a minute of the last;
+    // the next one says how many floods it stands for.
     for (int flood = 0; flood < 3; ++flood) {
+        clock.Advance(1100);
         for (int i = 0; i < 1500; ++i) {
             backend->SendPageMessage(page, "onClose", std::nullopt);
         }
         plat::RunUntilIdle();
-        clock.Advance(300);
     }
     EXPECT_EQ(main.received.size(), 4001u);
     EXPECT_EQ(DropLines(), 1u);
-    clock.Advance(1000);
+    clock.Advance(60 * 1000);
     for (int i = 0; i < 1500; ++i) {
         backend->SendPageMessage(page, "onClose", std::nullopt);
     }
     plat::RunUntilIdle();
     EXPECT_EQ(DropLines(), 2u);
+    EXPECT_NE(velmora::test::ReadWholeFile("Launch.log").find("(2000 times)"), std::string::npos);
 }
 
 TEST_F(CWQWebClientTest, AMessageBeforeTheParentIsKnownIsDropped) {

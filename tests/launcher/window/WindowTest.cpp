@@ -308,22 +308,32 @@ TEST_F(LauncherDlgTest, APageOpensAtMostTenAddressesAMinute) {
     }
 }
 
-TEST_F(LauncherDlgTest, RefusedAddressesAreLoggedOncePerBurst) {
+TEST_F(LauncherDlgTest, RefusedAddressesAreLoggedAtMostOnceAMinuteInAnyRhythm) {
     Open();
-    clockMilliseconds = 5000;
-    for (int i = 0; i < 200; ++i) {
+    int refusals = 0;
+    const auto refuse = [this, &refusals](const char* url) {
+        ++refusals;
         plat::PostMessage(hwnd, WM_WEBVIEW_MESSAGE, reinterpret_cast<plat::WPARAM>(NewText("gotoUrl")),
-                          reinterpret_cast<plat::LPARAM>(NewText("file:///etc/passwd")));
+                          reinterpret_cast<plat::LPARAM>(NewText(url)));
         plat::RunUntilIdle();
+    };
+    clockMilliseconds = 5000;
+    // A flood, then one refusal every 1.1 seconds: one line in that minute.
+    for (int i = 0; i < 200; ++i) {
+        refuse("file:///etc/passwd");
         clockMilliseconds += 10;
     }
+    while (clockMilliseconds < 5000 + 60 * 1000 - 1100) {
+        clockMilliseconds += 1100;
+        refuse("javascript:alert(1)");
+    }
     EXPECT_EQ(LogLinesWith("gotoUrl refused"), 1u);
-    // After a quiet second a new burst gets its line.
-    clockMilliseconds += 1000;
-    plat::PostMessage(hwnd, WM_WEBVIEW_MESSAGE, reinterpret_cast<plat::WPARAM>(NewText("gotoUrl")),
-                      reinterpret_cast<plat::LPARAM>(NewText("javascript:alert(1)")));
-    plat::RunUntilIdle();
+    // A minute after the line, the next says how many refusals it stands for.
+    clockMilliseconds += 1100;
+    refuse("javascript:alert(1)");
     EXPECT_EQ(LogLinesWith("gotoUrl refused"), 2u);
+    // All but the first line's own.
+    EXPECT_EQ(LogLinesWith("(" + std::to_string(refusals - 1) + " times)"), 1u);
     EXPECT_TRUE(openedUrls.empty());
 }
 
@@ -352,7 +362,7 @@ TEST_F(LauncherDlgTest, APageOpensAtMostOneAddressASecond) {
     plat::RunUntilIdle();
     EXPECT_EQ(openedUrls,
               (std::vector<std::string>{"https://store.example/0", "https://store.example/next"}));
-    EXPECT_EQ(dropLines(), 2u);  // one line for each burst
+    EXPECT_EQ(dropLines(), 1u);  // the next line waits for a minute after the first
 
     // An address that cannot be opened (no process could be made) is logged; the window goes on.
     urlOpens = false;

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the tests of pages in real browser views: a red window to show them on, a bounded
-// wait long enough for a browser process to start and draw on a loaded machine, and the network
-// namespaces of this process's web processes.
+// wait long enough for a browser process to start and draw on a loaded machine, and this process's
+// browser processes and their network namespaces.
 #include <unistd.h>
 
 #include <chrono>
@@ -45,8 +45,9 @@ inline std::string NetworkNamespaceOf(const std::string& pid) {
     return std::filesystem::read_symlink("/proc/" + pid + "/ns/net", error).string();
 }
 
-// The network namespaces of the web processes (WebKitWebProcess) that descend from this process.
-inline std::vector<std::string> WebProcessNamespaces() {
+// The processes running the program `name` (WebKitWebProcess, WebKitNetworkProcess) that descend
+// from this process.
+inline std::vector<std::string> DescendantsNamed(const std::string& name) {
     const auto parentOf = [](const std::string& pid) {
         std::ifstream stat("/proc/" + pid + "/stat");
         std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -59,21 +60,30 @@ inline std::vector<std::string> WebProcessNamespaces() {
         return parent;
     };
     const std::string self = std::to_string(getpid());
-    std::vector<std::string> namespaces;
+    std::vector<std::string> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string pid = entry.path().filename().string();
         std::error_code linkError;
         if (pid.find_first_not_of("0123456789") != std::string::npos ||
-            std::filesystem::read_symlink(entry.path() / "exe", linkError).filename() != "WebKitWebProcess") {
+            std::filesystem::read_symlink(entry.path() / "exe", linkError).filename() != name) {
             continue;
         }
         for (std::string up = parentOf(pid); !up.empty() && up != "0" && up != "1"; up = parentOf(up)) {
             if (up == self) {
-                namespaces.push_back(NetworkNamespaceOf(pid));
+                found.push_back(pid);
                 break;
             }
         }
+    }
+    return found;
+}
+
+// The network namespaces of the web processes that descend from this process.
+inline std::vector<std::string> WebProcessNamespaces() {
+    std::vector<std::string> namespaces;
+    for (const std::string& pid : DescendantsNamed("WebKitWebProcess")) {
+        namespaces.push_back(NetworkNamespaceOf(pid));
     }
     return namespaces;
 }

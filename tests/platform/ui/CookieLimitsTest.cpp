@@ -1,5 +1,6 @@
-// The rules by which cookies are kept: at most 180 a host and 3,000 in all, the oldest dropped
-// first, a domain cookie counted with its host.
+// The rules by which cookies are kept: none past 4,096 bytes, at most 180 a host and 3,000 in all,
+// all together no more than 3,000 such cookies take, the oldest dropped first, a domain cookie
+// counted with its host.
 #include "platform/ui/webkit/CookieLimits.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,17 @@ namespace plat::webkit {
 namespace {
 
 // `count` cookies of `host` with the ages first, first + step, ...
-void Add(std::vector<CookieAge>& cookies, const std::string& host, size_t count, uint64_t first,
+void Add(std::vector<CookieFacts>& cookies, const std::string& host, size_t count, uint64_t first,
          uint64_t step = 1) {
     for (size_t i = 0; i < count; ++i) {
-        cookies.push_back(CookieAge{host, first + i * step});
+        cookies.push_back(CookieFacts{host, first + i * step});
     }
 }
 
 TEST(CookieLimits, TheOldestGoBeyondAHostsLimitThenBeyondTheLimitInAll) {
     struct Row {
         const char* name;
-        std::vector<CookieAge> cookies;
+        std::vector<CookieFacts> cookies;
         std::vector<size_t> dropped;
     };
     std::vector<Row> rows;
@@ -35,9 +36,9 @@ TEST(CookieLimits, TheOldestGoBeyondAHostsLimitThenBeyondTheLimitInAll) {
         // Set in turn: a's three oldest go, b keeps its few.
         Row row{"one host over its limit", {}, {0, 2, 4}};
         for (uint64_t age = 0; age < 183; ++age) {
-            row.cookies.push_back(CookieAge{"a.example", age * 2});
+            row.cookies.push_back(CookieFacts{"a.example", age * 2});
             if (age < 5) {
-                row.cookies.push_back(CookieAge{"b.example", age * 2 + 1});
+                row.cookies.push_back(CookieFacts{"b.example", age * 2 + 1});
             }
         }
         // Indices of a's ages 0, 2 and 4 in that interleaving.
@@ -66,7 +67,7 @@ TEST(CookieLimits, TheOldestGoBeyondAHostsLimitThenBeyondTheLimitInAll) {
         }
         // 2,890 others + 180 = 3,070: the 70 oldest others go too.
         for (size_t index = 0; index < row.cookies.size(); ++index) {
-            const CookieAge& cookie = row.cookies[index];
+            const CookieFacts& cookie = row.cookies[index];
             if ((cookie.host == "big.example" && cookie.age < 10220) ||
                 (cookie.host != "big.example" && cookie.age < 70)) {
                 row.dropped.push_back(index);
@@ -79,8 +80,29 @@ TEST(CookieLimits, TheOldestGoBeyondAHostsLimitThenBeyondTheLimitInAll) {
     }
 }
 
+TEST(CookieLimits, ACookiePastItsSizeGoesAndAllTogetherStayWithinWhatTheLargestThreeThousandTake) {
+    std::vector<CookieFacts> cookies;
+    // Newest of all, one too large, one just within.
+    cookies.push_back(CookieFacts{"a.example", 5000, 4097, 4120});
+    cookies.push_back(CookieFacts{"a.example", 5001, 4096, 4119});
+    EXPECT_EQ(CookiesOverTheLimits(cookies), std::vector<size_t>{0});
+
+    // 2,000 cookies of 8,000 bytes each (long paths), on 20 hosts: 16 MB, more than 3,000 of
+    // 4,096 bytes take. The newest that fit stay; every older one goes, whatever its host.
+    cookies.clear();
+    for (size_t i = 0; i < 2000; ++i) {
+        cookies.push_back(CookieFacts{"h" + std::to_string(i % 20) + ".example", i, 100, 8000});
+    }
+    const size_t fitting = kCookieBytesInAll / 8000;
+    std::vector<size_t> oldest(2000 - fitting);
+    for (size_t i = 0; i < oldest.size(); ++i) {
+        oldest[i] = i;
+    }
+    EXPECT_EQ(CookiesOverTheLimits(cookies), oldest);
+}
+
 TEST(CookieLimits, CookiesOfEqualAgeGoInTheirOrderAndDomainCookiesCountWithTheirHost) {
-    std::vector<CookieAge> cookies;
+    std::vector<CookieFacts> cookies;
     Add(cookies, CookieHost(".Shop.Example"), 100, 7, 0);
     Add(cookies, CookieHost("shop.example"), 100, 7, 0);
     // 200 of one host, all of one age: the first 20 listed are the oldest.

@@ -54,7 +54,7 @@ inline constexpr std::chrono::seconds kScreenWait{30};
 // Pumps the calling thread's messages until `done` or `limit` has passed (for what another
 // thread, such as the display host's, does meanwhile).
 template <typename Condition>
-bool PumpUntil(Condition done, std::chrono::seconds limit = std::chrono::seconds(5)) {
+bool PumpUntil(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         RunUntilIdle();

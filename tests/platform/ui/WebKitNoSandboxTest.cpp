@@ -72,7 +72,7 @@ protected:
         BrowserSettings settings;
         settings.userAgent = "launcher";
         settings.cacheFolder = (velmora::test::SandboxDir() / "cache").string();
-        settings.extensionFolder = VELMORA_TEST_EXTENSION_DIR;
+        settings.bridgeModule = VELMORA_TEST_EXTENSION_DIR "/DocumentLoadedExtension.so";
         settings.moduleFile = VELMORA_BROWSER_MODULE;
         settings.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> guard(lock_);
