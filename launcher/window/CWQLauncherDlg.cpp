@@ -54,6 +54,10 @@ CWQLauncherDlg::CWQLauncherDlg(LauncherServices services)
 
 CWQLauncherDlg::~CWQLauncherDlg() {
     WaitForGameStart(kInfinite);
+    // The start-up event's thread calls the services too, which may go with this object.
+    if (m_startEventThread != nullptr) {
+        m_startEventThread->Wait();
+    }
     if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
         DestroyWindow(m_hWnd);
     }
@@ -116,7 +120,7 @@ bool CWQLauncherDlg::OnInitDialog() {
     AddTrayIcon();
     const std::function<void(std::wstring, std::wstring)> sendEvent = m_services.sendEvent;
     // The start-up event goes out from a thread of its own.
-    Thread::Start([sendEvent] {
+    m_startEventThread = Thread::Start([sendEvent] {
         sendEvent(L"LE_LauncherStart", L"");
         return 1u;
     });

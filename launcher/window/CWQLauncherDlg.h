@@ -7,7 +7,8 @@
 //
 // The window and every member belong to the thread that runs it, except what the game-start
 // thread does through window calls (status text, its box, closing the window). The object must
-// outlive its window; it waits for a running game-start thread when destroyed.
+// outlive its window; it waits for a running game-start thread and for the start-up event's thread
+// when destroyed, so that no service is called after it has gone.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -200,4 +201,5 @@ private:
     int m_closeCount = 0;
     std::atomic<bool> m_gameStarting{false};
     std::shared_ptr<plat::Thread> m_gameThread;
+    std::shared_ptr<plat::Thread> m_startEventThread;
 };

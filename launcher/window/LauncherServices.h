@@ -3,7 +3,8 @@
 // telemetry events, opening web addresses, starting processes and opening the embedded pages, plus
 // the application's command line. The program fills them with the real ones (launcher/app); tests
 // fill them with recorders. Every function may be called from the window's thread; sendEvent,
-// startProcess and the texts also from the game-start thread.
+// startProcess and the texts also from the game-start thread, sendEvent also from the start-up
+// event's thread. None is called once the window's object has been destroyed.
 #include <cstdint>
 #include <functional>
 #include <memory>

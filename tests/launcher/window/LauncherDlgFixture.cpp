@@ -137,6 +137,7 @@ LauncherServices LauncherDlgTest::MakeServices(const std::wstring& argumentText,
     LauncherServices services;
     services.procedures = &procedures;
     services.sendEvent = [this](std::wstring name, std::wstring parameter) {
+        std::this_thread::sleep_for(eventDelay);
         std::lock_guard<std::mutex> guard(lock_);
         events_.emplace_back(std::move(name), std::move(parameter));
     };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <future>
 #include <memory>
@@ -88,6 +89,8 @@ public:
     bool processStarts = true;
     uint32_t processError = 2;
     bool realProcessStarts = false;  // start through the platform instead of the two values above
+    // How long each event takes to be sent, as over a slow network; set before the window opens.
+    std::chrono::milliseconds eventDelay{0};
     std::vector<std::pair<plat::Rect, std::wstring>> openedPages;
 
 private:

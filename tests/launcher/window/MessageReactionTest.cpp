@@ -176,5 +176,14 @@ TEST_F(LauncherDlgTest, TheStartEventIsSentOnceWithAnEmptyParameter) {
     EXPECT_EQ(AllEvents(), once);
 }
 
+// The start-up event's thread holds what the window was given: a window destroyed before a slow
+// send has ended waits for it, so the recorder is never called once the window has gone.
+TEST_F(LauncherDlgTest, TheWindowGoesOnlyAfterItsStartEventIsSent) {
+    eventDelay = std::chrono::milliseconds(300);
+    Open();
+    dialog.reset();
+    EXPECT_EQ(AllEvents(), (EventList{{L"LE_LauncherStart", L""}}));
+}
+
 }  // namespace
 }  // namespace velmora::test
