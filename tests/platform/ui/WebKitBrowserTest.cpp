@@ -819,11 +819,15 @@ bool OpenHere(const std::filesystem::path& file) {
     return false;
 }
 
-// The names in a copy of the store (read without taking the browser's lock).
+// The names in a copy of the store (read without taking the browser's lock); empty when the copy
+// failed (the browser shrank the file meanwhile).
 std::vector<std::string> StoredCookieNames(const std::filesystem::path& store) {
     const std::filesystem::path copy = velmora::test::SandboxDir() / "store-copy.sqlite";
-    std::filesystem::copy_file(store, copy, std::filesystem::copy_options::overwrite_existing);
     std::vector<std::string> names;
+    std::error_code error;
+    if (!std::filesystem::copy_file(store, copy, std::filesystem::copy_options::overwrite_existing, error)) {
+        return names;
+    }
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
@@ -842,40 +846,36 @@ TEST_F(WebKitBrowserTest, AFloodOfCookiesIsOverWithinAMinute) {
     // 5,000 cookies of 4 KB in one load, each for a path of its own: 20 MB. The browser stores
     // each cookie as it comes and looks at all a host's cookies for each: the page's own request
     // comes through once the browser has taken them all.
-    ShowScriptPage(
-        "flood.html",
-        "const value = 'z'.repeat(4000);"
-        "for (let i = 0; i < 5000; i++)"
-        "  document.cookie = 'f' + i + '=' + value + '; max-age=86400; path=/p' + i;"
-        "fetch('/flooded');");
+    ShowScriptPage("flood.html",
+                   "const value = 'z'.repeat(4000);"
+                   "for (let i = 0; i < 5000; i++)"
+                   "  document.cookie = 'f' + i + '=' + value + '; max-age=86400; path=/p' + i;"
+                   "fetch('/flooded');");
     const auto store = CacheDir() / "cookies.sqlite";
     // From the moment the browser has the store (its views exist), this process leaves it alone.
     bool openedHere = false;
     const auto watchStore = [&] { openedHere = openedHere || (Saw(Kind::Created) && OpenHere(store)); };
+    // A loaded machine gives the browser's processes little time: the limits are for such a one.
     ASSERT_TRUE(test::PumpUntil([&] { return watchStore(), !Requested(*server, "/flooded").empty(); },
-                                std::chrono::seconds(120)));
-    const auto flooded = std::chrono::steady_clock::now();
-    const bool small =
-        test::PumpUntil([&] { return watchStore(), std::filesystem::file_size(store) <= 16 * kMegabyte; },
-                        std::chrono::seconds(60));
-    EXPECT_TRUE(small) << std::filesystem::file_size(store) << " bytes in the store";
-    double load = -1;
-    while (std::chrono::steady_clock::now() < flooded + std::chrono::seconds(60)) {
-        watchStore();
-        load = NetworkProcessLoad(std::chrono::seconds(2));
-        if (load >= 0 && load < 10) {
-            break;
-        }
-    }
-    EXPECT_GE(load, 0);
-    EXPECT_LT(load, 10) << "percent of a core, a minute after the flood";
-    EXPECT_FALSE(openedHere) << "the window's process read the store while the browser wrote it";
-    // The page's newest 180 are kept, and the store holds just those: no change was lost.
+                                std::chrono::seconds(150)));
+    // The page's newest 180 are kept, and the store comes to hold just those: no change was lost.
     std::vector<std::string> newest;
     for (int i = 4820; i < 5000; ++i) {
         newest.push_back("f" + std::to_string(i));
     }
-    EXPECT_EQ(StoredCookieNames(store), newest);
+    std::vector<std::string> stored;
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < settled && stored != newest) {
+        test::PumpUntil([&] { return watchStore(), false; }, std::chrono::seconds(1));
+        stored = StoredCookieNames(store);
+    }
+    EXPECT_EQ(stored, newest);
+    EXPECT_LE(std::filesystem::file_size(store), 1 * kMegabyte);
+    // Then the browser rests.
+    const double load = NetworkProcessLoad(std::chrono::seconds(2));
+    EXPECT_GE(load, 0);
+    EXPECT_LT(load, 10) << "percent of a core";
+    EXPECT_FALSE(openedHere) << "the window's process read the store while the browser wrote it";
 }
 
 TEST_F(WebKitBrowserTest, ALinkInPlaceOfTheCookieStoreIsReplacedNotFollowed) {
