@@ -69,13 +69,20 @@ public:
     // step's place gives kErrorCantResolveFilename.
     bool MakeFolders(const std::string& folder);
     // Writes `size` bytes to `path` as a new file (never through an existing entry or link), with
-    // the execute bits where its content is a program (Files.h, SetProgramMode). 0 when done; 1
-    // when it cannot be created; 2 when a write or the close failed (the file is then removed).
-    int WriteNewFile(const std::string& path, const void* data, size_t size);
+    // the permission bits `mode` where given, else the execute bits where its content is a program
+    // (Files.h, SetProgramMode). 0 when done; 1 when it cannot be created; 2 when a write or the
+    // close failed (the file is then removed).
+    int WriteNewFile(const std::string& path, const void* data, size_t size,
+                     std::optional<uint32_t> mode = std::nullopt);
     // Renames the entry at `path` to `newName` in the same folder, replacing a file of that name
     // unless the layer refuses to (Files.h MoveFile: a folder, a read-only or running program file
     // gives kErrorAccessDenied). Neither name is followed where it is a link.
     bool RenameInFolder(const std::string& path, const std::string& newName);
+    // Starts the program file at `path` (a regular file, not a link) with `commandLine` (carried
+    // exactly, Process.h) in a session of its own, with the folder that holds it as working folder:
+    // the very file and folder below this open root, whatever a path leads to now. Nobody waits
+    // for it. False and the last error when it is no file here or cannot be started.
+    bool StartDetachedProgram(const std::string& path, const std::string& commandLine);
 
     // Whether the entry is a link whose target is a folder (the target is looked at, not entered).
     bool IsLinkToFolder(const std::string& path);

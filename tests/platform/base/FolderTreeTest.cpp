@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -189,6 +190,29 @@ TEST(FolderTree, MakesFoldersAndWritesNewFilesNeverThroughALink) {
     EXPECT_FALSE(tree->RenameInFolder("a/b/next", "../next"));
     EXPECT_EQ(ReadWholeFile("outside/keep.txt"), "keep");
     EXPECT_EQ(ReadWholeFile("tree/new/root/a/b/next"), "n");
+}
+
+// A program of the tree starts from the folder held open, in that folder, after its path was
+// swapped for a link to a folder with a program of the same name; a link in the program's place
+// is never started.
+TEST(FolderTree, StartsTheProgramOfTheFolderHeldOpenNeverThroughALink) {
+    const std::string script = "#!/bin/sh\npwd -P > started\n";
+    for (const char* program : {"work/tree/bin/run.sh", "work/outside/bin/run.sh"})
+        fs::permissions(WriteSandboxFile(program, script), fs::perms::owner_all);
+    auto tree = FolderTree::Open("tree");
+    ASSERT_NE(tree, nullptr);
+    fs::rename("tree", "moved");
+    fs::create_directory_symlink("outside", "tree");
+    ASSERT_TRUE(tree->StartDetachedProgram("bin/run.sh", "run.sh"));
+    const fs::path started = fs::path("moved") / "bin" / "started";
+    for (int i = 0; i < 500 && ReadWholeFile(started).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadWholeFile(started), fs::canonical("moved/bin").string() + "\n");
+    EXPECT_FALSE(fs::exists("outside/bin/started"));
+
+    fs::create_symlink("run.sh", "moved/bin/link.sh");
+    EXPECT_FALSE(tree->StartDetachedProgram("bin/link.sh", "link.sh"));
+    EXPECT_FALSE(tree->StartDetachedProgram("bin", "bin"));
 }
 
 TEST(FolderTree, OneLockHolderPerFolder) {

@@ -27,12 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using Events = std::multiset<std::pair<std::wstring, std::wstring>>;
 
-bool HasUninstallEntry() {
-    plat::RegKeyPtr key;
-    return plat::RegOpenKey(plat::Hive::LocalMachine, UninstallEntryKeyPath(), plat::kKeyWow64_32Key, key) ==
-           0;
-}
-
 class InstallWorkerTest : public testing::Test {
 protected:
     InstallWorkerTest() {
