@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/base/MachineLock.h"
 #include "platform/base/SharedFolders.h"
 #include "platform/base/Text.h"
 #include "uninstall/InstallGuard.h"
@@ -20,6 +21,16 @@ std::wstring EntryKeyPath() {
 
 bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
     PostMessage(window, WM_UNINSTALL_PAGE, 1, 0);
+    // One uninstall at a time, from before the entry is read to the last folder: the entry goes
+    // early in a removal, the lock stays with the machine's state. This uninstaller has nothing
+    // left to do then, so it says so and ends. Where the machine's state cannot hold the lock (no
+    // folder yet: then there is no entry either), the removal goes on without it.
+    std::unique_ptr<MachineLock> oneAtATime;
+    if (TakeMachineLock(kUninstallLockName, &oneAtATime) == MachineLockResult::kHeldElsewhere) {
+        showMessage(LoadUninstallString(IDS_UNINSTALL_RUNNING), window);
+        PostMessage(window, WM_CLOSE, 0, 0);
+        return false;
+    }
     const UninstallEntry entry = ReadUninstallEntry();
     // Only an entry that plainly describes an installation of this suite leads to a delete, and
     // the delete works on the very folder that was judged.
@@ -27,13 +38,6 @@ bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
         entry.InstallLocation.empty() || entry.LinkName.empty() ? nullptr : OpenInstallFolder(entry);
     if (!tree) {
         showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
-        return false;
-    }
-    // One removal per installation: the lock lives as long as the open folder. This uninstaller
-    // has nothing left to do, so it says so and ends.
-    if (!tree->TryLockRoot()) {
-        showMessage(LoadUninstallString(IDS_UNINSTALL_RUNNING), window);
-        PostMessage(window, WM_CLOSE, 0, 0);
         return false;
     }
     if (IsInstallationRunning(entry)) {

@@ -15,6 +15,7 @@
 #include "platform/base/LastError.h"
 #include "platform/base/internal/FileAttributesOf.h"
 #include "platform/base/internal/FileIdentityOf.h"
+#include "platform/base/internal/FlockNow.h"
 #include "platform/base/internal/FolderEntries.h"
 
 namespace plat {
@@ -270,12 +271,9 @@ bool FolderTree::RootIsMountPoint() const {
 }
 
 bool FolderTree::TryLockRoot() {
-    int result = 0;
-    do {
-        result = flock(rootFd_, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        SetLastError(errno == EWOULDBLOCK ? kErrorSharingViolation : ErrorFromErrno(errno));
+    const int error = detail::FlockNow(rootFd_, LOCK_EX);
+    if (error != 0) {
+        SetLastError(error == EWOULDBLOCK ? kErrorSharingViolation : ErrorFromErrno(error));
         return false;
     }
     return true;

@@ -8,11 +8,13 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
 
 #include "platform/base/FolderTree.h"
+#include "platform/base/MachineLock.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
@@ -228,10 +230,9 @@ TEST_F(Removal, ReadOnlyFoldersAreMadeWritableToEmptyThem) {
 TEST_F(Removal, OneUninstallAtATime) {
     const auto before = TreeListing(install_.folder);
     {
-        // The other uninstaller's removal holds the installation.
-        const std::unique_ptr<FolderTree> other = FolderTree::Open(install_.folder.string());
-        ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(other->TryLockRoot());
+        // The other uninstaller's removal is at work.
+        std::unique_ptr<MachineLock> other;
+        ASSERT_EQ(TakeMachineLock(kUninstallLockName, &other), MachineLockResult::kTaken);
         EXPECT_EQ(Run(), (std::vector<PostedMessage>{
                              {WM_UNINSTALL_PAGE, 1, 0}, {WM_CLOSE, 0, 0}, {WM_UNINSTALL_PAGE, 0, 0}}));
         EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kAlreadyRunning});
@@ -260,6 +261,38 @@ TEST_F(Removal, OneUninstallAtATime) {
     ASSERT_EQ(RecordedMessages().size(), 1u);
     EXPECT_TRUE(RecordedMessages()[0] == kAlreadyRunning || RecordedMessages()[0] == kNotFound)
         << WideToUtf8(RecordedMessages()[0]);
+}
+
+// Two uninstallers of a large installation, the second clicked once the first has deleted the
+// entry and while it deletes the files: the second says that an uninstall runs and asks its window
+// to close, having changed nothing; the first removes everything.
+TEST_F(Removal, ASecondUninstallAfterTheEntryIsGoneSaysAnUninstallRuns) {
+    const fs::path many = install_.folder / "client" / "many";
+    fs::create_directories(many);
+    for (int i = 0; i < 20000; ++i)
+        std::ofstream(many / ("file" + std::to_string(i))) << i;
+    const size_t files = CountFiles(install_.folder);
+    std::atomic<bool> firstEnded{false};
+    std::vector<PostedMessage> firstPosts;
+    std::thread first([&] {
+        MessageRecorder recorder;
+        firstPosts = RunAndCollect(recorder);
+        firstEnded = true;
+    });
+    for (int i = 0; i < 20000 && EntryExists(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool entryGone = !EntryExists();
+    MessageRecorder recorder;
+    const std::vector<PostedMessage> secondPosts = RunAndCollect(recorder);
+    const bool firstStillAtWork = !firstEnded;
+    first.join();
+    EXPECT_TRUE(entryGone);
+    EXPECT_TRUE(firstStillAtWork);
+    EXPECT_EQ(secondPosts, (std::vector<PostedMessage>{
+                               {WM_UNINSTALL_PAGE, 1, 0}, {WM_CLOSE, 0, 0}, {WM_UNINSTALL_PAGE, 0, 0}}));
+    EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kAlreadyRunning});
+    EXPECT_EQ(firstPosts, PassPosts(files));
+    EXPECT_FALSE(fs::exists(install_.folder));
 }
 
 // Another volume inside the installation: a file system mounted there, or a folder of the user's
