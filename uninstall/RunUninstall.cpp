@@ -65,7 +65,9 @@ bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
     PostMessage(window, WM_UNINSTALL_PROGRESS, 100, 100);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
         tree->RemoveDirectory(*folder);
-    tree->RemoveRoot();
+    // A volume mounted at the install folder is emptied; the folder it is mounted on is not ours.
+    if (!tree->RootIsMountPoint())
+        tree->RemoveRoot();
     return true;
 }
 

@@ -126,21 +126,25 @@ FolderTree::FolderTree(int rootFd, int parentFd, std::string rootName)
     struct statx root {};
     if (statx(rootFd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &root) == 0) {
         rootDevice_ = makedev(root.stx_dev_major, root.stx_dev_minor);
+        rootInode_ = root.stx_ino;
         rootMount_ = (root.stx_mask & STATX_MNT_ID) != 0 ? root.stx_mnt_id : 0;
     }
 }
 
 int FolderTree::OnRootMount(int fd) {
     // A bind mount of this same file system has the root's device: only the mount tells it apart.
+    // The top of a mount is another volume's, but for the root's own top: a root that is a
+    // volume's mount point is listed like any other.
     struct statx folder {};
     if (fd >= 0 && statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &folder) == 0 &&
         makedev(folder.stx_dev_major, folder.stx_dev_minor) == rootDevice_ &&
-        (folder.stx_attributes & folder.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) == 0 &&
+        ((folder.stx_attributes & folder.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) == 0 ||
+         folder.stx_ino == rootInode_) &&
         ((folder.stx_mask & STATX_MNT_ID) == 0 || rootMount_ == 0 || folder.stx_mnt_id == rootMount_))
         return fd;
     if (fd >= 0)
         close(fd);
-    SetLastError(kErrorPathNotFound);
+    SetLastError(kErrorNotSameDevice);
     return -1;
 }
 

@@ -2,9 +2,9 @@
 // A folder held open, and the entries below it reached from that open folder one component at a
 // time with links refused: a folder that is swapped for a link while a tree is walked or removed
 // is never entered, so nothing outside the tree is listed, changed or deleted. A folder mounted
-// inside the tree (another file system, or a bind mount of this one) is not entered either. A
-// link met as the last component is an entry of its own (listed as kAttributeReparsePoint,
-// deleted as a link).
+// inside the tree (another file system, or a bind mount of this one) is not entered either: a
+// step into one fails with kErrorNotSameDevice. A link met as the last component is an entry of
+// its own (listed as kAttributeReparsePoint, deleted as a link).
 // Paths are native: `/` between exact component names (as listed), so a name may hold a `\`;
 // paths below the root are relative, and "" is the root itself. DeleteFile keeps the layer's
 // refusals (Files.h): a read-only file or a running program file gives kErrorAccessDenied.
@@ -107,7 +107,7 @@ private:
     FolderTree(int rootFd, int parentFd, std::string rootName);
     static std::unique_ptr<FolderTree> OpenSteps(const std::string& root, bool make);
     // The folder at `fd` when it lies in the root's own mount (not the top of another mount, bind
-    // mounts of the same file system included); else closes it and gives -1.
+    // mounts of the same file system included); else closes it and gives -1 (kErrorNotSameDevice).
     int OnRootMount(int fd);
     // The open folder that holds the last component of `path`, and that component; -1 (and the
     // last error) when a folder on the way is missing or a link.
@@ -126,6 +126,7 @@ private:
     int parentFd_;  // the folder the root was opened in, -1 for "/"
     std::string rootName_;
     uint64_t rootDevice_ = 0;
+    uint64_t rootInode_ = 0;
     uint64_t rootMount_ = 0;               // the root's mount id, 0 where the system does not tell it
     std::vector<std::string> chainNames_;  // the folders open below the root, outermost first
     std::vector<int> chainFds_;

@@ -337,6 +337,49 @@ TEST_F(Removal, MountedFoldersAreNeitherEnteredNorRemoved) {
     EXPECT_EQ(TreeListing(users), (std::vector<std::string>{"mine.txt", "photos", "photos/one.jpg"}));
 }
 
+// A volume mounted at the install folder, as a game disk at the default folder: setup takes the
+// folder for what it is and installs into it; the removal empties it and leaves the folder the
+// volume is mounted on, with the volume still there.
+TEST_F(Removal, AVolumeMountedAtTheInstallFolderIsInstalledIntoThenEmptied) {
+    const fs::path mountPoint = install_.folder;
+    const fs::path disk = velmora::test::SandboxDir() / "disk";
+    struct Case {
+        const char* what;
+        std::function<int()> mountIt;
+    };
+    const Case cases[] = {
+        {"tmpfs", [&] { return mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, nullptr); }},
+        {"bind mount", [&] { return mount(disk.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(mountPoint);
+        fs::create_directories(mountPoint);
+        fs::create_directories(disk);
+        std::string why;
+        const bool ran = velmora::test::RunInOwnMountNamespace(
+            [&] {
+                ASSERT_EQ(c.mountIt(), 0);
+                const InstallFolderCheck judged = CheckInstallFolder(DefaultInstallFolder());
+                ASSERT_EQ(judged.problem, L"");
+                install_ = MakeFixtureInstall(std::string(), judged.folder);
+                ASSERT_EQ(install_.folder, mountPoint);
+                MessageRecorder recorder;
+                EXPECT_EQ(RunAndCollect(recorder), PassPosts(CountFiles(mountPoint)));
+                EXPECT_FALSE(EntryExists());
+                EXPECT_TRUE(fs::is_directory(mountPoint));
+                EXPECT_EQ(TreeListing(mountPoint), std::vector<std::string>{});
+                const std::unique_ptr<FolderTree> still = FolderTree::Open(mountPoint.string());
+                ASSERT_NE(still, nullptr);
+                EXPECT_TRUE(still->RootIsMountPoint());
+            },
+            why);
+        if (!ran)
+            GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(TreeListing(disk), std::vector<std::string>{});
+}
+
 // Every file and folder below the sandbox, the machine state (the registry store) aside.
 std::vector<std::string> SandboxListing() {
     std::vector<std::string> entries;

@@ -230,7 +230,9 @@ TEST(FolderTree, OneLockHolderPerFolder) {
 }
 
 // A folder mounted inside the tree, in a mount namespace of the test's own: another file system,
-// and a folder of this one bound there (same device, so only the mount itself tells).
+// a folder of this one bound there (same device, so only the mount itself tells), and the tree
+// itself bound into itself (the root's very folder, on another mount). Opened as a root of its
+// own, the mounted folder is listed like any other.
 TEST(FolderTree, NeverEntersAMountedFolder) {
     MakeTree();
     fs::create_directory("tree/mounted");
@@ -241,6 +243,7 @@ TEST(FolderTree, NeverEntersAMountedFolder) {
     const Case cases[] = {
         {"tmpfs", [] { return mount("tmpfs", "tree/mounted", "tmpfs", 0, nullptr); }},
         {"bind mount", [] { return mount("outside", "tree/mounted", nullptr, MS_BIND, nullptr); }},
+        {"the tree in itself", [] { return mount("tree", "tree/mounted", nullptr, MS_BIND, nullptr); }},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -258,6 +261,7 @@ TEST(FolderTree, NeverEntersAMountedFolder) {
                 auto mounted = FolderTree::Open("tree/mounted");
                 ASSERT_NE(mounted, nullptr);
                 EXPECT_TRUE(mounted->RootIsMountPoint()) << c.what;
+                EXPECT_TRUE(mounted->List("").has_value()) << c.what;
             },
             why);
         if (!ran)

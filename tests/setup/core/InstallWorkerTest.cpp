@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "setup/core/UninstallEntry.h"
 #include "telemetry/BiEvent.h"
 #include "tests/setup/support/SetupTestSupport.h"
+#include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 
 namespace velmora::test {
@@ -331,6 +333,50 @@ TEST_F(InstallWorkerTest, AFolderSwappedForALinkDuringTheInstallGetsNothingThrou
         fs::remove(swapped);
         plat::RegDeleteTree(plat::Hive::LocalMachine, UninstallEntryKeyPath(), plat::kKeyWow64_32Key);
     }
+    telemetry.TakeEvents();
+}
+
+// A volume mounted below the install folder, here at its Launcher folder, in a mount namespace of
+// the test's own: the install writes nothing into it, and the user is told it is a mounted volume.
+TEST_F(InstallWorkerTest, AVolumeMountedBelowTheInstallFolderIsRefusedAndNamed) {
+    const fs::path mountPoint = install / "Launcher";
+    const fs::path disk = SandboxDir() / "disk";
+    struct Case {
+        const char* what;
+        std::function<int()> mountIt;
+    };
+    const Case cases[] = {
+        {"tmpfs", [&] { return mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, nullptr); }},
+        {"bind mount", [&] { return mount(disk.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr); }},
+    };
+    payload.Add("Launcher\\a.bin", "a");
+    fs::create_directories(mountPoint);
+    fs::create_directories(disk);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        const bool ran = RunInOwnMountNamespace(
+            [&] {
+                ASSERT_EQ(c.mountIt(), 0);
+                WriteSandboxFile(fs::relative(mountPoint / "mine.txt", SandboxDir()).string(), "mine");
+                ProgressWindow mountedWindow;  // served by this thread
+                InstallJob mounted;
+                mounted.window = mountedWindow.hwnd;
+                mounted.installFolder = job.installFolder;
+                mounted.find = payload.Finder();
+                EXPECT_EQ(RunInstallWorker(mounted), 0u);
+                EXPECT_EQ(mounted.failure.reason,
+                          L"Could not install: another volume is mounted on a folder on its way.");
+                EXPECT_EQ(mounted.failure.file, plat::Utf8ToWide((mountPoint / "a.bin").string()));
+                EXPECT_EQ(TreeOf(mountPoint), (std::map<std::string, std::string>{{"mine.txt", "mine"}}));
+                EXPECT_FALSE(HasUninstallEntry());
+            },
+            why);
+        if (!ran)
+            GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(TreeOf(disk), (std::map<std::string, std::string>{{"mine.txt", "mine"}}));
+    EXPECT_TRUE(TreeOf(mountPoint).empty());
     telemetry.TakeEvents();
 }
 
