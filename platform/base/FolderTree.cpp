@@ -283,6 +283,16 @@ bool FolderTree::TryLockRoot() {
     return true;
 }
 
+bool FolderTree::ShareRootLock() {
+    while (flock(rootFd_, LOCK_SH) != 0) {
+        if (errno != EINTR) {
+            SetLastErrorFromErrno();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool FolderTree::RemoveRoot() {
     struct stat named {};
     struct stat root {};

@@ -99,6 +99,9 @@ public:
     // on its handle, held until the object is destroyed); false at once, without waiting, while
     // another holder, in this process or another, has it.
     bool TryLockRoot();
+    // Takes the same lock shared, or turns this object's exclusive one into a shared one: many
+    // jobs may hold it shared at once. Waits while another holder has it exclusively.
+    bool ShareRootLock();
     // Removes the emptied root from the folder it was opened in, only while that name still
     // leads to the very folder that was opened.
     bool RemoveRoot();

@@ -59,6 +59,14 @@ uint32_t InstallThreadProc(InstallJob& job) {
         plat::SetLastError(plat::kErrorResourceNameNotFound);
         return Fail(job, L"the installer's file table", kFailReadFile);
     }
+    // Every run holds the install folder's lock shared while it writes; one that finds nobody
+    // holding it first takes it alone for a moment to remove what runs killed mid-copy left.
+    if (installFolder) {
+        if (installFolder->TryLockRoot()) {
+            RemoveLeftoverPartFiles(*installFolder, job.records);
+        }
+        installFolder->ShareRootLock();
+    }
     const size_t count = job.records.size();
     for (size_t i = 1; i <= count; ++i) {
         if (job.ending) {

@@ -224,6 +224,33 @@ TEST_F(InstallWorkerTest, ARunningProgramAtATargetStopsTheInstallAndItKeepsRunni
     launcher->Wait();
 }
 
+// A setup killed (kill -9) in the middle of its copy leaves the part of its file behind. A setup
+// that runs while the other still copies leaves that part alone; the next one after the kill
+// removes it from the folder it writes.
+TEST_F(InstallWorkerTest, ThePartOfASetupKilledDuringItsCopyGoesWithTheNextSetup) {
+    constexpr size_t kCopied = 64 * 1024;
+    const std::unique_ptr<plat::Process> other =
+        plat::CreateProcess(plat::QuoteArgument(SETUP_STUCK_IN_COPY) + " " +
+                                plat::QuoteArgument(install.string()) + " " + std::to_string(kCopied),
+                            std::string());
+    ASSERT_NE(other, nullptr);
+    const fs::path part = install / "Launcher" / ("Launcher.exe.setup-part-" + std::to_string(other->Pid()));
+    std::error_code error;
+    ASSERT_TRUE(WaitFor([&] { return fs::file_size(part, error) == kCopied; }, std::chrono::seconds(20)));
+    payload.Add("Launcher\\Launcher.exe", "launcher");
+    EXPECT_EQ(Run(), 1u);
+    EXPECT_EQ(fs::file_size(part, error), kCopied) << "the part of a setup at work";
+
+    other->Terminate(9);
+    other->Wait();
+    EXPECT_EQ(Run(), 1u);
+    for (const auto& [path, content] : TreeOf(install)) {
+        EXPECT_EQ(path.find(".setup-part"), std::string::npos) << path;
+    }
+    EXPECT_EQ(ReadWholeFile(install / "Launcher" / "Launcher.exe"), "launcher");
+    telemetry.TakeEvents();
+}
+
 TEST_F(InstallWorkerTest, AReinstallOverwritesListedFilesAndKeepsOthers) {
     WriteSandboxFile("home/Velmora/Launcher/a.bin", "old a, longer than the new one");
     WriteSandboxFile("home/Velmora/Launcher/mine.txt", "not listed");
