@@ -15,7 +15,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
-#include "platform/base/internal/FlockNow.h"
+#include "platform/base/internal/Flock.h"
 #include "platform/base/internal/HandedFolderLock.h"
 
 namespace plat {
@@ -74,14 +74,14 @@ FolderLockResult TakeFolderLock(const std::string& folder, std::unique_ptr<Folde
     }
     const int handed = TakeHanded();
     if (handed >= 0) {
-        if (SameFile(handed, fd) && detail::FlockNow(handed, LOCK_EX) == 0) {
+        if (SameFile(handed, fd) && detail::Flock(handed, LOCK_EX | LOCK_NB) == 0) {
             close(fd);
             *lock = std::make_unique<FolderLock>(handed);
             return FolderLockResult::kTaken;
         }
         close(handed);  // the parent's lock of another folder: not ours to keep
     }
-    const int error = detail::FlockNow(fd, LOCK_EX);
+    const int error = detail::Flock(fd, LOCK_EX | LOCK_NB);
     if (error == 0) {
         *lock = std::make_unique<FolderLock>(fd);
         return FolderLockResult::kTaken;

@@ -15,7 +15,7 @@
 #include "platform/base/LastError.h"
 #include "platform/base/internal/FileAttributesOf.h"
 #include "platform/base/internal/FileIdentityOf.h"
-#include "platform/base/internal/FlockNow.h"
+#include "platform/base/internal/Flock.h"
 #include "platform/base/internal/FolderEntries.h"
 
 namespace plat {
@@ -275,7 +275,7 @@ bool FolderTree::RootIsMountPoint() const {
 }
 
 bool FolderTree::TryLockRoot() {
-    const int error = detail::FlockNow(rootFd_, LOCK_EX);
+    const int error = detail::Flock(rootFd_, LOCK_EX | LOCK_NB);
     if (error != 0) {
         SetLastError(error == EWOULDBLOCK ? kErrorSharingViolation : ErrorFromErrno(error));
         return false;
@@ -284,11 +284,10 @@ bool FolderTree::TryLockRoot() {
 }
 
 bool FolderTree::ShareRootLock() {
-    while (flock(rootFd_, LOCK_SH) != 0) {
-        if (errno != EINTR) {
-            SetLastErrorFromErrno();
-            return false;
-        }
+    const int error = detail::Flock(rootFd_, LOCK_SH);
+    if (error != 0) {
+        SetLastError(ErrorFromErrno(error));
+        return false;
     }
     return true;
 }

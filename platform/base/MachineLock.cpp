@@ -5,7 +5,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
-#include "platform/base/internal/FlockNow.h"
+#include "platform/base/internal/Flock.h"
 #include "platform/base/internal/HiveStore.h"
 
 namespace plat {
@@ -23,7 +23,7 @@ MachineLockResult TakeMachineLock(const std::string& name, std::unique_ptr<Machi
         SetLastErrorFromErrno();
         return MachineLockResult::kUnavailable;
     }
-    const int error = detail::FlockNow(fd, LOCK_EX);
+    const int error = detail::Flock(fd, LOCK_EX | LOCK_NB);
     if (error == 0) {
         *lock = std::make_unique<MachineLock>(fd);
         return MachineLockResult::kTaken;

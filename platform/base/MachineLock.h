@@ -2,8 +2,8 @@
 // A lock of the machine's state, by name: one holder at a time among every process that shares
 // the machine hive (Registry.h), whoever runs it. It is an flock on the file of that name in the
 // machine hive's folder (the file is made when missing and never deleted; the folder is not made),
-// so nothing a job deletes or a hive holds takes it along. It lasts while its MachineLock lives or
-// until the process ends, however it ends. Thread-safe.
+// so it goes with nothing a job deletes and never meets the hive's own database locks. It lasts
+// while its MachineLock lives or until the process ends, however it ends. Thread-safe.
 #include <memory>
 #include <string>
 

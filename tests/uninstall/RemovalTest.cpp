@@ -300,15 +300,7 @@ TEST_F(Removal, ASecondUninstallAfterTheEntryIsGoneSaysAnUninstallRuns) {
 TEST_F(Removal, MountedFoldersAreNeitherEnteredNorRemoved) {
     const fs::path mountPoint = install_.folder / "client" / "data" / "mounted";
     const fs::path users = velmora::test::SandboxDir() / "users-own";
-    struct Case {
-        const char* what;
-        std::function<int()> mountIt;
-    };
-    const Case cases[] = {
-        {"tmpfs", [&] { return mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, nullptr); }},
-        {"bind mount", [&] { return mount(users.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr); }},
-    };
-    for (const Case& c : cases) {
+    for (const velmora::test::VolumeToMount& c : velmora::test::VolumesToMount(users.string())) {
         SCOPED_TRACE(c.what);
         install_ = MakeFixtureInstall();
         fs::create_directories(mountPoint);
@@ -317,7 +309,7 @@ TEST_F(Removal, MountedFoldersAreNeitherEnteredNorRemoved) {
         std::string why;
         const bool ran = velmora::test::RunInOwnMountNamespace(
             [&] {
-                ASSERT_EQ(c.mountIt(), 0);
+                ASSERT_EQ(c.mountAt(mountPoint.string()), 0);
                 velmora::test::WriteSandboxFile("home/Velmora/client/data/mounted/mine.txt", "mine");
                 const auto mounted = TreeListing(mountPoint);
                 MessageRecorder recorder;
@@ -343,15 +335,7 @@ TEST_F(Removal, MountedFoldersAreNeitherEnteredNorRemoved) {
 TEST_F(Removal, AVolumeMountedAtTheInstallFolderIsInstalledIntoThenEmptied) {
     const fs::path mountPoint = install_.folder;
     const fs::path disk = velmora::test::SandboxDir() / "disk";
-    struct Case {
-        const char* what;
-        std::function<int()> mountIt;
-    };
-    const Case cases[] = {
-        {"tmpfs", [&] { return mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, nullptr); }},
-        {"bind mount", [&] { return mount(disk.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr); }},
-    };
-    for (const Case& c : cases) {
+    for (const velmora::test::VolumeToMount& c : velmora::test::VolumesToMount(disk.string())) {
         SCOPED_TRACE(c.what);
         fs::remove_all(mountPoint);
         fs::create_directories(mountPoint);
@@ -359,7 +343,7 @@ TEST_F(Removal, AVolumeMountedAtTheInstallFolderIsInstalledIntoThenEmptied) {
         std::string why;
         const bool ran = velmora::test::RunInOwnMountNamespace(
             [&] {
-                ASSERT_EQ(c.mountIt(), 0);
+                ASSERT_EQ(c.mountAt(mountPoint.string()), 0);
                 const InstallFolderCheck judged = CheckInstallFolder(DefaultInstallFolder());
                 ASSERT_EQ(judged.problem, L"");
                 install_ = MakeFixtureInstall(std::string(), judged.folder);

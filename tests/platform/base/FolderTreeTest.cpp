@@ -236,20 +236,15 @@ TEST(FolderTree, OneLockHolderPerFolder) {
 TEST(FolderTree, NeverEntersAMountedFolder) {
     MakeTree();
     fs::create_directory("tree/mounted");
-    struct Case {
-        const char* what;
-        std::function<int()> mountIt;
-    };
-    const Case cases[] = {
-        {"tmpfs", [] { return mount("tmpfs", "tree/mounted", "tmpfs", 0, nullptr); }},
-        {"bind mount", [] { return mount("outside", "tree/mounted", nullptr, MS_BIND, nullptr); }},
-        {"the tree in itself", [] { return mount("tree", "tree/mounted", nullptr, MS_BIND, nullptr); }},
-    };
-    for (const Case& c : cases) {
+    std::vector<velmora::test::VolumeToMount> cases = velmora::test::VolumesToMount("outside");
+    cases.push_back({"the tree in itself", [](const std::string& at) {
+                         return mount("tree", at.c_str(), nullptr, MS_BIND, nullptr);
+                     }});
+    for (const velmora::test::VolumeToMount& c : cases) {
         std::string why;
         const bool ran = velmora::test::RunInOwnMountNamespace(
             [&] {
-                ASSERT_EQ(c.mountIt(), 0) << c.what;
+                ASSERT_EQ(c.mountAt("tree/mounted"), 0) << c.what;
                 WriteSandboxFile("work/tree/mounted/other.txt", "other");
                 auto tree = FolderTree::Open("tree");
                 ASSERT_NE(tree, nullptr);

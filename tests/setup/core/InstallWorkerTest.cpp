@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -368,23 +367,15 @@ TEST_F(InstallWorkerTest, AFolderSwappedForALinkDuringTheInstallGetsNothingThrou
 TEST_F(InstallWorkerTest, AVolumeMountedBelowTheInstallFolderIsRefusedAndNamed) {
     const fs::path mountPoint = install / "Launcher";
     const fs::path disk = SandboxDir() / "disk";
-    struct Case {
-        const char* what;
-        std::function<int()> mountIt;
-    };
-    const Case cases[] = {
-        {"tmpfs", [&] { return mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, nullptr); }},
-        {"bind mount", [&] { return mount(disk.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr); }},
-    };
     payload.Add("Launcher\\a.bin", "a");
     fs::create_directories(mountPoint);
     fs::create_directories(disk);
-    for (const Case& c : cases) {
+    for (const VolumeToMount& c : VolumesToMount(disk.string())) {
         SCOPED_TRACE(c.what);
         std::string why;
         const bool ran = RunInOwnMountNamespace(
             [&] {
-                ASSERT_EQ(c.mountIt(), 0);
+                ASSERT_EQ(c.mountAt(mountPoint.string()), 0);
                 WriteSandboxFile(fs::relative(mountPoint / "mine.txt", SandboxDir()).string(), "mine");
                 ProgressWindow mountedWindow;  // served by this thread
                 InstallJob mounted;
