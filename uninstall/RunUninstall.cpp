@@ -31,28 +31,28 @@ bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
         PostMessage(window, WM_CLOSE, 0, 0);
         return false;
     }
+    // A refusal ends this uninstall before its box: while the user reads it, none runs.
+    const auto refuse = [&](uint32_t message) {
+        oneAtATime.reset();
+        showMessage(LoadUninstallString(message), window);
+        return false;
+    };
     const UninstallEntry entry = ReadUninstallEntry();
     // Only an entry that plainly describes an installation of this suite leads to a delete, and
     // the delete works on the very folder that was judged.
     const std::unique_ptr<FolderTree> tree =
         entry.InstallLocation.empty() || entry.LinkName.empty() ? nullptr : OpenInstallFolder(entry);
-    if (!tree) {
-        showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
-        return false;
-    }
-    if (IsInstallationRunning(entry)) {
-        showMessage(LoadUninstallString(IDS_PROGRAM_RUNNING), window);
-        return false;
-    }
+    if (!tree)
+        return refuse(IDS_INSTALL_NOT_FOUND);
+    if (IsInstallationRunning(entry))
+        return refuse(IDS_PROGRAM_RUNNING);
 
     // The whole tree is judged before anything goes: a shared folder met anywhere in it (home
     // bound below the installation, say) refuses the removal as a whole.
     std::vector<std::string> files;
     std::vector<std::string> folders;
-    if (!CollectFiles(*tree, "", SharedFolderIdentities(), files, folders)) {
-        showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
-        return false;
-    }
+    if (!CollectFiles(*tree, "", SharedFolderIdentities(), files, folders))
+        return refuse(IDS_INSTALL_NOT_FOUND);
     DeleteRegKeyTree(Hive::LocalMachine, EntryKeyPath());
     DeleteShortcuts(*tree, entry.LinkName, GetLauncherExePath(entry));
 

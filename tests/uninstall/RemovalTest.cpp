@@ -136,6 +136,26 @@ TEST_F(Removal, ShortcutsGoOnlyWhenTheyStartThisLauncherAndNoFolderIsMade) {
     EXPECT_FALSE(fs::exists(install_.folder));
 }
 
+// An uninstaller whose box tells the user that the launcher runs is at work no more: a second one
+// started while the box shows is told the same, not that an uninstall runs.
+void RefuseAgainWhileTheBoxShows(const std::wstring& text, HWND owner) {
+    RecordMessage(text, owner);
+    if (RecordedMessages().size() == 1) {
+        MessageRecorder recorder;
+        UninstallThreadProc(recorder.Window(), RecordMessage);
+    }
+}
+
+TEST_F(Removal, ARefusalBoxHoldsNoOtherUninstallBack) {
+    const RunningCopy running(install_.folder / "Launcher" / "Launch.bin");
+    const auto before = TreeListing(install_.folder);
+    MessageRecorder recorder;
+    EXPECT_EQ(UninstallThreadProc(recorder.Window(), RefuseAgainWhileTheBoxShows), 0u);
+    EXPECT_EQ(recorder.Collect(), RefusalPosts());
+    EXPECT_EQ(RecordedMessages(), (std::vector<std::wstring>{kRunning, kRunning}));
+    ExpectUntouched(before);
+}
+
 TEST_F(Removal, RefusesWhileLauncherCopyOrGameRunsThenRemovesOnSecondPress) {
     const fs::path programs[] = {install_.folder / "Launcher" / "Launch.bin", install_.game};
     for (const fs::path& program : programs) {
