@@ -12,7 +12,7 @@
 //   exist exactly as written (no letter-case lookup), none of them a link;
 // - the folder opened is none of the folders many things share: not "/", not a folder directly
 //   below it, not the home folder nor one of the home folder's ancestors (judged by device and
-//   inode, whatever the spelling), and not the top of a mounted file system;
+//   inode, whatever the spelling; a volume mounted at the install folder passes as what it is);
 // - it has the shape the installer writes: LauncherPath is the install folder followed by
 //   "Launcher", LauncherRun is "Launcher.exe", and Launcher/Launcher.exe in the open folder is a
 //   regular file (not a link);

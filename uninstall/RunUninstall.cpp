@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/base/MachineLock.h"
 #include "platform/base/SharedFolders.h"
 #include "platform/base/Text.h"
 #include "uninstall/InstallGuard.h"
@@ -20,35 +21,38 @@ std::wstring EntryKeyPath() {
 
 bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
     PostMessage(window, WM_UNINSTALL_PAGE, 1, 0);
+    // One uninstall at a time, from before the entry is read to the last folder: the entry goes
+    // early in a removal, the lock stays with the machine's state. This uninstaller has nothing
+    // left to do then, so it says so and ends. Where the machine's state cannot hold the lock (no
+    // folder yet: then there is no entry either), the removal goes on without it.
+    std::unique_ptr<MachineLock> oneAtATime;
+    if (TakeMachineLock(kUninstallLockName, &oneAtATime) == MachineLockResult::kHeldElsewhere) {
+        showMessage(LoadUninstallString(IDS_UNINSTALL_RUNNING), window);
+        PostMessage(window, WM_CLOSE, 0, 0);
+        return false;
+    }
+    // A refusal ends this uninstall before its box: while the user reads it, none runs.
+    const auto refuse = [&](uint32_t message) {
+        oneAtATime.reset();
+        showMessage(LoadUninstallString(message), window);
+        return false;
+    };
     const UninstallEntry entry = ReadUninstallEntry();
     // Only an entry that plainly describes an installation of this suite leads to a delete, and
     // the delete works on the very folder that was judged.
     const std::unique_ptr<FolderTree> tree =
         entry.InstallLocation.empty() || entry.LinkName.empty() ? nullptr : OpenInstallFolder(entry);
-    if (!tree) {
-        showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
-        return false;
-    }
-    // One removal per installation: the lock lives as long as the open folder. This uninstaller
-    // has nothing left to do, so it says so and ends.
-    if (!tree->TryLockRoot()) {
-        showMessage(LoadUninstallString(IDS_UNINSTALL_RUNNING), window);
-        PostMessage(window, WM_CLOSE, 0, 0);
-        return false;
-    }
-    if (IsInstallationRunning(entry)) {
-        showMessage(LoadUninstallString(IDS_PROGRAM_RUNNING), window);
-        return false;
-    }
+    if (!tree)
+        return refuse(IDS_INSTALL_NOT_FOUND);
+    if (IsInstallationRunning(entry))
+        return refuse(IDS_PROGRAM_RUNNING);
 
     // The whole tree is judged before anything goes: a shared folder met anywhere in it (home
     // bound below the installation, say) refuses the removal as a whole.
     std::vector<std::string> files;
     std::vector<std::string> folders;
-    if (!CollectFiles(*tree, "", SharedFolderIdentities(), files, folders)) {
-        showMessage(LoadUninstallString(IDS_INSTALL_NOT_FOUND), window);
-        return false;
-    }
+    if (!CollectFiles(*tree, "", SharedFolderIdentities(), files, folders))
+        return refuse(IDS_INSTALL_NOT_FOUND);
     DeleteRegKeyTree(Hive::LocalMachine, EntryKeyPath());
     DeleteShortcuts(*tree, entry.LinkName, GetLauncherExePath(entry));
 
@@ -61,7 +65,9 @@ bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
     PostMessage(window, WM_UNINSTALL_PROGRESS, 100, 100);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
         tree->RemoveDirectory(*folder);
-    tree->RemoveRoot();
+    // A volume mounted at the install folder is emptied; the folder it is mounted on is not ours.
+    if (!tree->RootIsMountPoint())
+        tree->RemoveRoot();
     return true;
 }
 

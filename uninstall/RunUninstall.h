@@ -19,9 +19,12 @@ inline constexpr plat::UINT WM_UNINSTALL_PROGRESS = plat::WM_USER + 102;
 // Shows `text` modally over `owner` and returns when the user has closed it.
 using ShowMessageFunction = void (*)(const std::wstring& text, plat::HWND owner);
 
+// The machine lock (platform/base/MachineLock.h) a removal holds from its start to its end.
+inline constexpr const char* kUninstallLockName = "uninstall.lock";
+
 // The whole removal; true when the deletion pass ran (whatever it could not delete), false when
-// it stopped before changing anything. One removal per installation: one that finds another
-// uninstaller removing it says so and asks its window to close (WM_CLOSE).
+// it stopped before changing anything. One removal at a time: one that finds another uninstaller
+// at work, at any step of it, says so and asks its window to close (WM_CLOSE).
 bool RunUninstall(plat::HWND window, ShowMessageFunction showMessage);
 
 // The worker thread's body: RunUninstall, then the finished page (2) after a pass, the confirm

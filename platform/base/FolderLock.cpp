@@ -15,6 +15,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
+#include "platform/base/internal/Flock.h"
 #include "platform/base/internal/HandedFolderLock.h"
 
 namespace plat {
@@ -40,16 +41,6 @@ bool SameFile(int a, int b) {
 bool IsFolder(int fd) {
     struct stat st {};
     return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// flock without waiting; 0 or the errno.
-int LockNow(int fd) {
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EINTR) {
-            return errno;
-        }
-    }
-    return 0;
 }
 
 }  // namespace
@@ -88,14 +79,14 @@ FolderLockResult TakeFolderLock(const std::string& folder, std::unique_ptr<Folde
     }
     const int handed = TakeHanded();
     if (handed >= 0) {
-        if (SameFile(handed, fd) && LockNow(handed) == 0) {
+        if (SameFile(handed, fd) && detail::Flock(handed, LOCK_EX | LOCK_NB) == 0) {
             close(fd);
             *lock = std::make_unique<FolderLock>(handed);
             return FolderLockResult::kTaken;
         }
         close(handed);  // the parent's lock of another folder: not ours to keep
     }
-    const int error = LockNow(fd);
+    const int error = detail::Flock(fd, LOCK_EX | LOCK_NB);
     if (error == 0) {
         *lock = std::make_unique<FolderLock>(fd);
         return FolderLockResult::kTaken;

@@ -15,6 +15,7 @@
 #include "platform/base/LastError.h"
 #include "platform/base/internal/FileAttributesOf.h"
 #include "platform/base/internal/FileIdentityOf.h"
+#include "platform/base/internal/Flock.h"
 #include "platform/base/internal/FolderEntries.h"
 
 namespace plat {
@@ -125,21 +126,25 @@ FolderTree::FolderTree(int rootFd, int parentFd, std::string rootName)
     struct statx root {};
     if (statx(rootFd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &root) == 0) {
         rootDevice_ = makedev(root.stx_dev_major, root.stx_dev_minor);
+        rootInode_ = root.stx_ino;
         rootMount_ = (root.stx_mask & STATX_MNT_ID) != 0 ? root.stx_mnt_id : 0;
     }
 }
 
 int FolderTree::OnRootMount(int fd) {
     // A bind mount of this same file system has the root's device: only the mount tells it apart.
+    // The top of a mount is another volume's, but for the root's own top: a root that is a
+    // volume's mount point is listed like any other.
     struct statx folder {};
     if (fd >= 0 && statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &folder) == 0 &&
         makedev(folder.stx_dev_major, folder.stx_dev_minor) == rootDevice_ &&
-        (folder.stx_attributes & folder.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) == 0 &&
+        ((folder.stx_attributes & folder.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) == 0 ||
+         folder.stx_ino == rootInode_) &&
         ((folder.stx_mask & STATX_MNT_ID) == 0 || rootMount_ == 0 || folder.stx_mnt_id == rootMount_))
         return fd;
     if (fd >= 0)
         close(fd);
-    SetLastError(kErrorPathNotFound);
+    SetLastError(kErrorNotSameDevice);
     return -1;
 }
 
@@ -270,12 +275,18 @@ bool FolderTree::RootIsMountPoint() const {
 }
 
 bool FolderTree::TryLockRoot() {
-    int result = 0;
-    do {
-        result = flock(rootFd_, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        SetLastError(errno == EWOULDBLOCK ? kErrorSharingViolation : ErrorFromErrno(errno));
+    const int error = detail::Flock(rootFd_, LOCK_EX | LOCK_NB);
+    if (error != 0) {
+        SetLastError(error == EWOULDBLOCK ? kErrorSharingViolation : ErrorFromErrno(error));
+        return false;
+    }
+    return true;
+}
+
+bool FolderTree::ShareRootLock() {
+    const int error = detail::Flock(rootFd_, LOCK_SH);
+    if (error != 0) {
+        SetLastError(ErrorFromErrno(error));
         return false;
     }
     return true;

@@ -2,9 +2,9 @@
 // A folder held open, and the entries below it reached from that open folder one component at a
 // time with links refused: a folder that is swapped for a link while a tree is walked or removed
 // is never entered, so nothing outside the tree is listed, changed or deleted. A folder mounted
-// inside the tree (another file system, or a bind mount of this one) is not entered either. A
-// link met as the last component is an entry of its own (listed as kAttributeReparsePoint,
-// deleted as a link).
+// inside the tree (another file system, or a bind mount of this one) is not entered either: a
+// step into one fails with kErrorNotSameDevice. A link met as the last component is an entry of
+// its own (listed as kAttributeReparsePoint, deleted as a link).
 // Paths are native: `/` between exact component names (as listed), so a name may hold a `\`;
 // paths below the root are relative, and "" is the root itself. DeleteFile keeps the layer's
 // refusals (Files.h): a read-only file or a running program file gives kErrorAccessDenied.
@@ -69,13 +69,20 @@ public:
     // step's place gives kErrorCantResolveFilename.
     bool MakeFolders(const std::string& folder);
     // Writes `size` bytes to `path` as a new file (never through an existing entry or link), with
-    // the execute bits where its content is a program (Files.h, SetProgramMode). 0 when done; 1
-    // when it cannot be created; 2 when a write or the close failed (the file is then removed).
-    int WriteNewFile(const std::string& path, const void* data, size_t size);
+    // the permission bits `mode` where given, else the execute bits where its content is a program
+    // (Files.h, SetProgramMode). 0 when done; 1 when it cannot be created; 2 when a write or the
+    // close failed (the file is then removed).
+    int WriteNewFile(const std::string& path, const void* data, size_t size,
+                     std::optional<uint32_t> mode = std::nullopt);
     // Renames the entry at `path` to `newName` in the same folder, replacing a file of that name
     // unless the layer refuses to (Files.h MoveFile: a folder, a read-only or running program file
     // gives kErrorAccessDenied). Neither name is followed where it is a link.
     bool RenameInFolder(const std::string& path, const std::string& newName);
+    // Starts the program file at `path` (a regular file, not a link) with `commandLine` (carried
+    // exactly, Process.h) in a session of its own, with the folder that holds it as working folder:
+    // the very file and folder below this open root, whatever a path leads to now. Nobody waits
+    // for it. False and the last error when it is no file here or cannot be started.
+    bool StartDetachedProgram(const std::string& path, const std::string& commandLine);
 
     // Whether the entry is a link whose target is a folder (the target is looked at, not entered).
     bool IsLinkToFolder(const std::string& path);
@@ -92,6 +99,9 @@ public:
     // on its handle, held until the object is destroyed); false at once, without waiting, while
     // another holder, in this process or another, has it.
     bool TryLockRoot();
+    // Takes the same lock shared, or turns this object's exclusive one into a shared one: many
+    // jobs may hold it shared at once. Waits while another holder has it exclusively.
+    bool ShareRootLock();
     // Removes the emptied root from the folder it was opened in, only while that name still
     // leads to the very folder that was opened.
     bool RemoveRoot();
@@ -100,7 +110,7 @@ private:
     FolderTree(int rootFd, int parentFd, std::string rootName);
     static std::unique_ptr<FolderTree> OpenSteps(const std::string& root, bool make);
     // The folder at `fd` when it lies in the root's own mount (not the top of another mount, bind
-    // mounts of the same file system included); else closes it and gives -1.
+    // mounts of the same file system included); else closes it and gives -1 (kErrorNotSameDevice).
     int OnRootMount(int fd);
     // The open folder that holds the last component of `path`, and that component; -1 (and the
     // last error) when a folder on the way is missing or a link.
@@ -119,6 +129,7 @@ private:
     int parentFd_;  // the folder the root was opened in, -1 for "/"
     std::string rootName_;
     uint64_t rootDevice_ = 0;
+    uint64_t rootInode_ = 0;
     uint64_t rootMount_ = 0;               // the root's mount id, 0 where the system does not tell it
     std::vector<std::string> chainNames_;  // the folders open below the root, outermost first
     std::vector<int> chainFds_;

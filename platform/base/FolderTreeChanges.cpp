@@ -170,7 +170,8 @@ bool FolderTree::MakeFolders(const std::string& folder) {
     return OpenChain(components, true) >= 0;
 }
 
-int FolderTree::WriteNewFile(const std::string& path, const void* data, size_t size) {
+int FolderTree::WriteNewFile(const std::string& path, const void* data, size_t size,
+                             std::optional<uint32_t> mode) {
     std::string leaf;
     const int parent = OpenParent(path, leaf);
     if (parent < 0)
@@ -186,8 +187,9 @@ int FolderTree::WriteNewFile(const std::string& path, const void* data, size_t s
         return 1;
     }
     struct stat st {};
-    bool done = detail::WriteAll(fd, static_cast<const char*>(data), size) && fstat(fd, &st) == 0 &&
-                fchmod(fd, detail::ProgramModeOf(fd, st.st_mode & 07777)) == 0;
+    bool done =
+        detail::WriteAll(fd, static_cast<const char*>(data), size) && fstat(fd, &st) == 0 &&
+        fchmod(fd, mode ? static_cast<mode_t>(*mode) : detail::ProgramModeOf(fd, st.st_mode & 07777)) == 0;
     int err = errno;
     if (close(fd) != 0 && done) {
         done = false;

@@ -148,7 +148,8 @@ std::unique_ptr<Process> detail::Spawn(const std::string& commandLine, const std
         SetLastError(kErrorFileNotFound);
         return nullptr;
     }
-    std::string program = FindProgram(arguments[0]);
+    // A program of a folder held open is named relative to it: the child changes there first.
+    std::string program = streams.folderHandle >= 0 ? "./" + streams.programName : FindProgram(arguments[0]);
     if (program.empty()) {
         SetLastError(kErrorFileNotFound);
         return nullptr;
@@ -177,9 +178,12 @@ std::unique_ptr<Process> detail::Spawn(const std::string& commandLine, const std
         posix_spawn_file_actions_adddup2(&actions, streams.handedLock, kHandedFolderLockDescriptor);
         firstClosed = kHandedFolderLockDescriptor + 1;
     }
-    posix_spawn_file_actions_addclosefrom_np(&actions, firstClosed);
-    if (!folder.empty())
+    // Before the descriptors close: the folder held open is one of them.
+    if (streams.folderHandle >= 0)
+        posix_spawn_file_actions_addfchdir_np(&actions, streams.folderHandle);
+    else if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addclosefrom_np(&actions, firstClosed);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;

@@ -42,7 +42,10 @@ bool RunHidden(const std::string& commandLine, uint32_t timeoutMilliseconds, std
         return false;
     }
     int nullInput = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    detail::ChildStreams streams{nullInput, pipeFds[1], pipeFds[1]};
+    detail::ChildStreams streams;
+    streams.input = nullInput;
+    streams.output = pipeFds[1];
+    streams.error = pipeFds[1];
     std::unique_ptr<Process> process = detail::Spawn(commandLine, std::string(), streams);
     uint32_t spawnError = GetLastError();
     close(pipeFds[1]);

@@ -56,8 +56,7 @@ std::vector<FileIdentity> SharedFolderIdentities() {
 
 bool IsSharedFolder(const FolderTree& folder) {
     const std::vector<FileIdentity> shared = SharedFolderIdentities();
-    return std::find(shared.begin(), shared.end(), folder.RootIdentity()) != shared.end() ||
-           folder.RootIsMountPoint();
+    return std::find(shared.begin(), shared.end(), folder.RootIdentity()) != shared.end();
 }
 
 }  // namespace plat

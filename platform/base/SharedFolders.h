@@ -13,7 +13,8 @@ namespace plat {
 std::vector<FileIdentity> SharedFolderIdentities();
 
 // True when the open folder is "/", an entry directly below it, the home folder or one of the
-// home folder's ancestors (as spelt and with links resolved), or the top of a mounted file system.
+// home folder's ancestors (as spelt and with links resolved). A volume mounted at a folder of its
+// own is none of them for that alone: it is judged by what it is.
 bool IsSharedFolder(const FolderTree& folder);
 
 }  // namespace plat

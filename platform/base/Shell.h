@@ -3,6 +3,8 @@
 // files. Thread-safe; results are the caller's.
 #include <string>
 
+#include "platform/base/FolderTree.h"
+
 namespace plat {
 
 // Runs `xdg-open` with the URL as one argument (no shell) and does not wait for it. False when it
@@ -38,6 +40,10 @@ struct Shortcut {
 // Target, arguments and folders are kept exactly for ReadShortcut.
 std::string ShortcutFileOf(const std::string& path);
 bool CreateShortcut(const std::string& path, const Shortcut& shortcut);
+// CreateShortcut at `path` below the folder `folder` holds open, only when nothing has its name
+// there yet: no existing file is replaced and no link followed, so the shortcut lands in the very
+// folder that was opened, whatever a path leads to now.
+bool CreateShortcutIn(FolderTree& folder, const std::string& path, const Shortcut& shortcut);
 bool ReadShortcut(const std::string& path, Shortcut& shortcut);
 bool DeleteShortcut(const std::string& path);
 

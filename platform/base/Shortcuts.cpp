@@ -24,6 +24,7 @@ namespace plat {
 
 namespace {
 const char* const kGroup = "Desktop Entry";
+constexpr mode_t kEntryMode = 0755;  // desktops run only entries marked executable
 
 struct KeyFileDeleter {
     void operator()(GKeyFile* file) const { g_key_file_free(file); }
@@ -99,25 +100,13 @@ bool SplitExec(const std::string& exec, std::vector<std::string>& arguments) {
     g_strfreev(parts);
     return true;
 }
-}  // namespace
 
-std::string ShortcutFileOf(const std::string& path) {
-    static const std::string kLink = ".lnk";
-    if (path.size() >= kLink.size() && EqualsIgnoreCaseAscii(path.substr(path.size() - kLink.size()), kLink))
-        return path.substr(0, path.size() - kLink.size()) + ".desktop";
-    return path;
-}
-
-bool CreateShortcut(const std::string& path, const Shortcut& shortcut) {
-    std::string native = ToNativePath(ShortcutFileOf(path));
-    if (detail::IsReadOnlyFile(native)) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
+// The desktop entry of the shortcut file `file`; its Name is the file's own.
+std::string EntryText(const std::string& file, const Shortcut& shortcut) {
     const KeyFilePtr entry(g_key_file_new());
     SetText(entry.get(), "Type", "Application");
     SetText(entry.get(), "Version", "1.0");
-    SetText(entry.get(), "Name", BaseName(native));
+    SetText(entry.get(), "Name", BaseName(file));
     if (!shortcut.description.empty())
         SetText(entry.get(), "Comment", shortcut.description);
     SetText(entry.get(), "Exec", ExecLine(shortcut));
@@ -134,6 +123,24 @@ bool CreateShortcut(const std::string& path, const Shortcut& shortcut) {
     gchar* data = g_key_file_to_data(entry.get(), &length, nullptr);
     const std::string text(data, length);
     g_free(data);
+    return text;
+}
+}  // namespace
+
+std::string ShortcutFileOf(const std::string& path) {
+    static const std::string kLink = ".lnk";
+    if (path.size() >= kLink.size() && EqualsIgnoreCaseAscii(path.substr(path.size() - kLink.size()), kLink))
+        return path.substr(0, path.size() - kLink.size()) + ".desktop";
+    return path;
+}
+
+bool CreateShortcut(const std::string& path, const Shortcut& shortcut) {
+    std::string native = ToNativePath(ShortcutFileOf(path));
+    if (detail::IsReadOnlyFile(native)) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    const std::string text = EntryText(native, shortcut);
 
     std::string temporary = native + ".velmora-XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
@@ -142,7 +149,7 @@ bool CreateShortcut(const std::string& path, const Shortcut& shortcut) {
         return false;
     }
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = fchmod(fd, 0755) == 0 && ok;  // desktops run only entries marked executable
+    ok = fchmod(fd, kEntryMode) == 0 && ok;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temporary.c_str(), native.c_str()) == 0;
     if (!ok) {
@@ -150,6 +157,12 @@ bool CreateShortcut(const std::string& path, const Shortcut& shortcut) {
         unlink(temporary.c_str());
     }
     return ok;
+}
+
+bool CreateShortcutIn(FolderTree& folder, const std::string& path, const Shortcut& shortcut) {
+    const std::string file = ShortcutFileOf(path);
+    const std::string text = EntryText(file, shortcut);
+    return folder.WriteNewFile(file, text.data(), text.size(), kEntryMode) == 0;
 }
 
 bool ReadShortcut(const std::string& path, Shortcut& shortcut) {

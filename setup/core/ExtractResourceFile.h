@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/base/FolderTree.h"
 #include "setup/core/InstallFileTable.h"
@@ -16,3 +17,9 @@
 // the target's with the process id added, so installers running at once never share it.
 bool ExtractResourceFile(plat::FolderTree& installFolder, const std::string& path, uint32_t resourceId,
                          const std::string& resourceType, const ResourceFinder& find = plat::FindResource);
+
+// Removes the new files that runs which ended in the middle of a file (killed) left in the folders
+// of `records`: entries named as ExtractResourceFile names its new files, with any process id.
+// Files and links go (a link as a link), folders stay; everything is reached through the open
+// folder. The caller makes sure no other run is at work there.
+void RemoveLeftoverPartFiles(plat::FolderTree& installFolder, const std::vector<InstallFileRecord>& records);

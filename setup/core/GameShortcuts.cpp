@@ -20,6 +20,15 @@ std::wstring ShortcutIn(plat::SpecialFolder folder) {
     return place.empty() ? std::wstring() : JoinInstallPath(plat::Utf8ToWide(place), LinkFileName());
 }
 
+plat::Shortcut ShortcutTo(const std::wstring& workingFolder, const std::wstring& target,
+                          const std::wstring& description) {
+    plat::Shortcut shortcut;
+    shortcut.target = plat::WideToUtf8(target);
+    shortcut.workingFolder = plat::WideToUtf8(workingFolder);
+    shortcut.description = plat::WideToUtf8(description);
+    return shortcut;
+}
+
 // Whether anything (a file, a folder, a link, even a dangling one) has the shortcut's name.
 bool ShortcutExists(const std::wstring& linkPath) {
     const std::string file = plat::ShortcutFileOf(plat::WideToUtf8(linkPath));
@@ -51,23 +60,24 @@ bool CreateShortcut(const std::wstring& workingFolder, const std::wstring& targe
         return false;
     }
     const std::string staged = staging + "/" + plat::FileNameOf(link);
-    plat::Shortcut shortcut;
-    shortcut.target = plat::WideToUtf8(target);
-    shortcut.workingFolder = plat::WideToUtf8(workingFolder);
-    shortcut.description = plat::WideToUtf8(description);
-    const bool placed = plat::CreateShortcut(staged, shortcut) && plat::MoveFile(staged, link, false);
+    const bool placed = plat::CreateShortcut(staged, ShortcutTo(workingFolder, target, description)) &&
+                        plat::MoveFile(staged, link, false);
     plat::DeleteFile(staged);
     plat::RemoveDirectory(staging);
     return placed;
 }
 
-void CreateShortcuts(const std::wstring& installFolder) {
+void CreateShortcuts(plat::FolderTree& written, const std::wstring& installFolder) {
     const std::wstring launcherFolder = LauncherFolderOf(installFolder);
     const std::wstring target = LauncherPathOf(installFolder);
-    for (const std::wstring& link :
-         {DesktopShortcutPath(), FolderShortcutPath(installFolder), StartMenuShortcutPath()}) {
+    const auto createOutside = [&](const std::wstring& link) {
         if (!link.empty() && !ShortcutExists(link)) {
             CreateShortcut(launcherFolder, target, link, kGameDisplayName);
         }
-    }
+    };
+    createOutside(DesktopShortcutPath());
+    // The folder's own goes into the folder the files went into, whatever its path leads to now.
+    plat::CreateShortcutIn(written, plat::WideToUtf8(LinkFileName()),
+                           ShortcutTo(launcherFolder, target, kGameDisplayName));
+    createOutside(StartMenuShortcutPath());
 }

@@ -4,6 +4,8 @@
 // desktop entries on this platform (platform/base/Shell.h). Any thread.
 #include <string>
 
+#include "platform/base/FolderTree.h"
+
 // The shortcut file paths ("<folder>/Velmora.lnk") for install folder F: desktop, install folder
 // and applications menu, in the order they are made; "" for a desktop or menu folder that can be
 // neither found nor made.
@@ -12,9 +14,10 @@ std::wstring FolderShortcutPath(const std::wstring& installFolder);
 std::wstring StartMenuShortcutPath();
 
 // Makes each of the three that does not exist yet, skipping one whose folder is missing; an
-// existing file or link of that name stays as it is, whatever it points to. Results are not
-// reported.
-void CreateShortcuts(const std::wstring& installFolder);
+// existing file or link of that name stays as it is, whatever it points to. The install folder's
+// own is made through `written`, the folder the files went into, never through its path. Results
+// are not reported.
+void CreateShortcuts(plat::FolderTree& written, const std::wstring& installFolder);
 
 // Writes one shortcut at `linkPath`, only when nothing of that name exists at the moment it is put
 // in place (it is written under a private name first, then moved there without replacing).

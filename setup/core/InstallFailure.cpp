@@ -25,6 +25,8 @@ std::wstring InstallErrorReason(uint32_t error) {
             return L"the installer is damaged (the file is missing from it)";
         case plat::kErrorCantResolveFilename:
             return L"a folder on its way is a link";
+        case plat::kErrorNotSameDevice:
+            return L"another volume is mounted on a folder on its way";
         default:
             return L"error " + std::to_wstring(error);
     }

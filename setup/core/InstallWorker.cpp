@@ -1,6 +1,5 @@
 #include "setup/core/InstallWorker.h"
 
-#include <functional>
 #include <memory>
 
 #include "platform/base/Files.h"
@@ -8,13 +7,10 @@
 #include "platform/base/LastError.h"
 #include "platform/base/Text.h"
 #include "setup/core/ExtractResourceFile.h"
-#include "setup/core/GameShortcuts.h"
+#include "setup/core/FinishInstall.h"
 #include "setup/core/InstallEvents.h"
 #include "setup/core/InstallFailure.h"
 #include "setup/core/InstallFolders.h"
-#include "setup/core/StartLauncher.h"
-#include "setup/core/UninstallEntry.h"
-#include "telemetry/BiEvent.h"
 
 namespace {
 
@@ -45,13 +41,6 @@ bool InstallRecord(const InstallJob& job, plat::FolderTree* installFolder, uint3
                                RecordResourceName(record), RecordPath(record), job.find);
 }
 
-// Whether the install folder's path still leads, without a link, to the folder written to: the
-// final steps name the installation by that path.
-bool StillAt(const plat::FolderTree& written, const std::wstring& folder) {
-    const std::unique_ptr<plat::FolderTree> named = plat::FolderTree::Open(plat::WideToUtf8(folder));
-    return named != nullptr && named->RootIdentity() == written.RootIdentity();
-}
-
 }  // namespace
 
 int InstallPercentage(size_t index, size_t count) {
@@ -70,6 +59,14 @@ uint32_t InstallThreadProc(InstallJob& job) {
         plat::SetLastError(plat::kErrorResourceNameNotFound);
         return Fail(job, L"the installer's file table", kFailReadFile);
     }
+    // Every run holds the install folder's lock shared while it writes; one that finds nobody
+    // holding it first takes it alone for a moment to remove what runs killed mid-copy left.
+    if (installFolder) {
+        if (installFolder->TryLockRoot()) {
+            RemoveLeftoverPartFiles(*installFolder, job.records);
+        }
+        installFolder->ShareRootLock();
+    }
     const size_t count = job.records.size();
     for (size_t i = 1; i <= count; ++i) {
         if (job.ending) {
@@ -81,23 +78,17 @@ uint32_t InstallThreadProc(InstallJob& job) {
             return Fail(job, JoinInstallPath(folder, plat::Utf8ToWide(RecordPath(record))), kFailWriteFile);
         }
     }
-    if (!installFolder || !StillAt(*installFolder, folder)) {
-        plat::SetLastError(installFolder ? plat::kErrorCantResolveFilename : openError);
+    if (!installFolder) {  // an empty table: no file has met the folder that could not be opened
+        plat::SetLastError(openError);
         return Fail(job, folder, kFailWriteFile);
     }
-    // Each final step is skipped once the window has ended, so a closed installer leaves no entry,
-    // shortcut or running launcher behind.
-    const std::function<void()> finalSteps[] = {
-        [] { SendBiEvent(kInstallSuccessEvent, L""); },
-        [&folder] { WriteUninstallEntry(folder); },
-        [&folder] { CreateShortcuts(folder); },
-        [&folder] { StartLauncher(LauncherPathOf(folder)); },
-    };
-    for (const std::function<void()>& step : finalSteps) {
-        if (job.ending) {
+    switch (FinishInstall(*installFolder, folder, job.ending)) {
+        case FinishResult::kDone:
+            break;
+        case FinishResult::kEnded:
             return 0;
-        }
-        step();
+        case FinishResult::kFolderMoved:
+            return Fail(job, folder, kFailWriteFile);
     }
     plat::PostMessage(job.window, plat::WM_COMMAND, plat::IDCANCEL, 0);
     return 1;

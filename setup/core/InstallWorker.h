@@ -6,7 +6,10 @@
 // of the final steps; the window stays open and is told by WM_INSTALL_FAILED.
 // The install folder is opened (and made) once at the start, and every file is written through
 // that open folder: a folder swapped for a link meanwhile gets nothing through the link, and an
-// install folder whose path no longer leads to the folder written to fails before the final steps.
+// install folder whose path no longer leads to the folder written to fails before the uninstall
+// entry (FinishInstall.h). Installers may run at once in one folder: each holds the folder's lock
+// shared while it writes, and one that finds no other at work first removes the part files that
+// installers killed in the middle of a file left behind.
 //
 // The worker runs on a thread of its own. It reaches the window only by the synchronous
 // WM_INSTALL_PROGRESS and by posting the end request; it reads the job's folder and records,

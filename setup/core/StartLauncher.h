@@ -1,8 +1,12 @@
 #pragma once
-// Starts the installed launcher: its quoted path as the whole command line, its folder as working
-// folder, without waiting. A failed start is not reported. Any thread.
+// Starts the installed launcher: the program file Launcher/Launcher.exe of the install folder the
+// files were written through, with its own folder there as working folder, never by a path looked
+// up again; its command line is its recorded path in double quotes. It does not wait; a failed
+// start is not reported. Any thread.
 #include <string>
 
-void StartLauncher(const std::wstring& launcherPath);
+#include "platform/base/FolderTree.h"
+
+void StartLauncher(plat::FolderTree& written, const std::wstring& launcherPath);
 // The command line used: the path in double quotes.
 std::wstring LauncherCommandLine(const std::wstring& launcherPath);

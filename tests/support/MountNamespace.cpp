@@ -29,4 +29,14 @@ bool RunInOwnMountNamespace(const std::function<void()>& body, std::string& why)
     return ran;
 }
 
+std::vector<VolumeToMount> VolumesToMount(const std::string& bound) {
+    return {
+        {"tmpfs", [](const std::string& at) { return mount("tmpfs", at.c_str(), "tmpfs", 0, nullptr); }},
+        {"bind mount",
+         [bound](const std::string& at) {
+             return mount(bound.c_str(), at.c_str(), nullptr, MS_BIND, nullptr);
+         }},
+    };
+}
+
 }  // namespace velmora::test

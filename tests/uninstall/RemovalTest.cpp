@@ -8,11 +8,13 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
 
 #include "platform/base/FolderTree.h"
+#include "platform/base/MachineLock.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
@@ -134,6 +136,26 @@ TEST_F(Removal, ShortcutsGoOnlyWhenTheyStartThisLauncherAndNoFolderIsMade) {
     EXPECT_FALSE(fs::exists(install_.folder));
 }
 
+// An uninstaller whose box tells the user that the launcher runs is at work no more: a second one
+// started while the box shows is told the same, not that an uninstall runs.
+void RefuseAgainWhileTheBoxShows(const std::wstring& text, HWND owner) {
+    RecordMessage(text, owner);
+    if (RecordedMessages().size() == 1) {
+        MessageRecorder recorder;
+        UninstallThreadProc(recorder.Window(), RecordMessage);
+    }
+}
+
+TEST_F(Removal, ARefusalBoxHoldsNoOtherUninstallBack) {
+    const RunningCopy running(install_.folder / "Launcher" / "Launch.bin");
+    const auto before = TreeListing(install_.folder);
+    MessageRecorder recorder;
+    EXPECT_EQ(UninstallThreadProc(recorder.Window(), RefuseAgainWhileTheBoxShows), 0u);
+    EXPECT_EQ(recorder.Collect(), RefusalPosts());
+    EXPECT_EQ(RecordedMessages(), (std::vector<std::wstring>{kRunning, kRunning}));
+    ExpectUntouched(before);
+}
+
 TEST_F(Removal, RefusesWhileLauncherCopyOrGameRunsThenRemovesOnSecondPress) {
     const fs::path programs[] = {install_.folder / "Launcher" / "Launch.bin", install_.game};
     for (const fs::path& program : programs) {
@@ -228,10 +250,9 @@ TEST_F(Removal, ReadOnlyFoldersAreMadeWritableToEmptyThem) {
 TEST_F(Removal, OneUninstallAtATime) {
     const auto before = TreeListing(install_.folder);
     {
-        // The other uninstaller's removal holds the installation.
-        const std::unique_ptr<FolderTree> other = FolderTree::Open(install_.folder.string());
-        ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(other->TryLockRoot());
+        // The other uninstaller's removal is at work.
+        std::unique_ptr<MachineLock> other;
+        ASSERT_EQ(TakeMachineLock(kUninstallLockName, &other), MachineLockResult::kTaken);
         EXPECT_EQ(Run(), (std::vector<PostedMessage>{
                              {WM_UNINSTALL_PAGE, 1, 0}, {WM_CLOSE, 0, 0}, {WM_UNINSTALL_PAGE, 0, 0}}));
         EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kAlreadyRunning});
@@ -262,20 +283,44 @@ TEST_F(Removal, OneUninstallAtATime) {
         << WideToUtf8(RecordedMessages()[0]);
 }
 
+// Two uninstallers of a large installation, the second clicked once the first has deleted the
+// entry and while it deletes the files: the second says that an uninstall runs and asks its window
+// to close, having changed nothing; the first removes everything.
+TEST_F(Removal, ASecondUninstallAfterTheEntryIsGoneSaysAnUninstallRuns) {
+    const fs::path many = install_.folder / "client" / "many";
+    fs::create_directories(many);
+    for (int i = 0; i < 20000; ++i)
+        std::ofstream(many / ("file" + std::to_string(i))) << i;
+    const size_t files = CountFiles(install_.folder);
+    std::atomic<bool> firstEnded{false};
+    std::vector<PostedMessage> firstPosts;
+    std::thread first([&] {
+        MessageRecorder recorder;
+        firstPosts = RunAndCollect(recorder);
+        firstEnded = true;
+    });
+    for (int i = 0; i < 20000 && EntryExists(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool entryGone = !EntryExists();
+    MessageRecorder recorder;
+    const std::vector<PostedMessage> secondPosts = RunAndCollect(recorder);
+    const bool firstStillAtWork = !firstEnded;
+    first.join();
+    EXPECT_TRUE(entryGone);
+    EXPECT_TRUE(firstStillAtWork);
+    EXPECT_EQ(secondPosts, (std::vector<PostedMessage>{
+                               {WM_UNINSTALL_PAGE, 1, 0}, {WM_CLOSE, 0, 0}, {WM_UNINSTALL_PAGE, 0, 0}}));
+    EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kAlreadyRunning});
+    EXPECT_EQ(firstPosts, PassPosts(files));
+    EXPECT_FALSE(fs::exists(install_.folder));
+}
+
 // Another volume inside the installation: a file system mounted there, or a folder of the user's
 // bound there from the same disk. Neither is entered, its mount point and the folders above it stay.
 TEST_F(Removal, MountedFoldersAreNeitherEnteredNorRemoved) {
     const fs::path mountPoint = install_.folder / "client" / "data" / "mounted";
     const fs::path users = velmora::test::SandboxDir() / "users-own";
-    struct Case {
-        const char* what;
-        std::function<int()> mountIt;
-    };
-    const Case cases[] = {
-        {"tmpfs", [&] { return mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, nullptr); }},
-        {"bind mount", [&] { return mount(users.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr); }},
-    };
-    for (const Case& c : cases) {
+    for (const velmora::test::VolumeToMount& c : velmora::test::VolumesToMount(users.string())) {
         SCOPED_TRACE(c.what);
         install_ = MakeFixtureInstall();
         fs::create_directories(mountPoint);
@@ -284,7 +329,7 @@ TEST_F(Removal, MountedFoldersAreNeitherEnteredNorRemoved) {
         std::string why;
         const bool ran = velmora::test::RunInOwnMountNamespace(
             [&] {
-                ASSERT_EQ(c.mountIt(), 0);
+                ASSERT_EQ(c.mountAt(mountPoint.string()), 0);
                 velmora::test::WriteSandboxFile("home/Velmora/client/data/mounted/mine.txt", "mine");
                 const auto mounted = TreeListing(mountPoint);
                 MessageRecorder recorder;
@@ -302,6 +347,41 @@ TEST_F(Removal, MountedFoldersAreNeitherEnteredNorRemoved) {
             GTEST_SKIP() << why;
     }
     EXPECT_EQ(TreeListing(users), (std::vector<std::string>{"mine.txt", "photos", "photos/one.jpg"}));
+}
+
+// A volume mounted at the install folder, as a game disk at the default folder: setup takes the
+// folder for what it is and installs into it; the removal empties it and leaves the folder the
+// volume is mounted on, with the volume still there.
+TEST_F(Removal, AVolumeMountedAtTheInstallFolderIsInstalledIntoThenEmptied) {
+    const fs::path mountPoint = install_.folder;
+    const fs::path disk = velmora::test::SandboxDir() / "disk";
+    for (const velmora::test::VolumeToMount& c : velmora::test::VolumesToMount(disk.string())) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(mountPoint);
+        fs::create_directories(mountPoint);
+        fs::create_directories(disk);
+        std::string why;
+        const bool ran = velmora::test::RunInOwnMountNamespace(
+            [&] {
+                ASSERT_EQ(c.mountAt(mountPoint.string()), 0);
+                const InstallFolderCheck judged = CheckInstallFolder(DefaultInstallFolder());
+                ASSERT_EQ(judged.problem, L"");
+                install_ = MakeFixtureInstall(std::string(), judged.folder);
+                ASSERT_EQ(install_.folder, mountPoint);
+                MessageRecorder recorder;
+                EXPECT_EQ(RunAndCollect(recorder), PassPosts(CountFiles(mountPoint)));
+                EXPECT_FALSE(EntryExists());
+                EXPECT_TRUE(fs::is_directory(mountPoint));
+                EXPECT_EQ(TreeListing(mountPoint), std::vector<std::string>{});
+                const std::unique_ptr<FolderTree> still = FolderTree::Open(mountPoint.string());
+                ASSERT_NE(still, nullptr);
+                EXPECT_TRUE(still->RootIsMountPoint());
+            },
+            why);
+        if (!ran)
+            GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(TreeListing(disk), std::vector<std::string>{});
 }
 
 // Every file and folder below the sandbox, the machine state (the registry store) aside.

@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/base/FolderTree.h"
+#include "platform/base/MachineLock.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menus.h"
@@ -193,9 +193,8 @@ TEST_F(UninstallWindow, RefusalShowsTheBoxAndComesBackThenASecondPressRemoves) {
 TEST_F(UninstallWindow, AnotherUninstallAtWorkIsShownThenTheWindowEnds) {
     const FixtureInstall install = MakeFixtureInstall();
     const auto before = TreeListing(install.folder);
-    const std::unique_ptr<FolderTree> other = FolderTree::Open(install.folder.string());
-    ASSERT_NE(other, nullptr);
-    ASSERT_TRUE(other->TryLockRoot());
+    std::unique_ptr<MachineLock> other;  // another uninstaller at work
+    ASSERT_EQ(TakeMachineLock(kUninstallLockName, &other), MachineLockResult::kTaken);
     ASSERT_TRUE(IsWindowVisible(window_));
     ClickUninstall();
     RunUntilIdle();

@@ -20,13 +20,17 @@ struct ChildState {
     std::optional<uint32_t> terminateCode;  // guarded by the wait lock
 };
 
-// Standard streams of a child: -1 keeps the parent's.
+// Standard streams of a child (-1 keeps the parent's), and how else it starts.
 struct ChildStreams {
     int input = -1;
     int output = -1;
     int error = -1;
     bool newSession = false;  // the child leads a session of its own (a detached start)
     int handedLock = -1;      // a folder lock's descriptor the child inherits (FolderLock.h)
+    // A folder held open: the child starts in it and runs `programName` of it, in place of the
+    // working folder and of the program the command line names.
+    int folderHandle = -1;
+    std::string programName;
 };
 
 // Resolves the program of `commandLine`, starts it in `workingFolder` with the exact text carried

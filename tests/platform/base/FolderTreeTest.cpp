@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -191,6 +192,29 @@ TEST(FolderTree, MakesFoldersAndWritesNewFilesNeverThroughALink) {
     EXPECT_EQ(ReadWholeFile("tree/new/root/a/b/next"), "n");
 }
 
+// A program of the tree starts from the folder held open, in that folder, after its path was
+// swapped for a link to a folder with a program of the same name; a link in the program's place
+// is never started.
+TEST(FolderTree, StartsTheProgramOfTheFolderHeldOpenNeverThroughALink) {
+    const std::string script = "#!/bin/sh\npwd -P > started\n";
+    for (const char* program : {"work/tree/bin/run.sh", "work/outside/bin/run.sh"})
+        fs::permissions(WriteSandboxFile(program, script), fs::perms::owner_all);
+    auto tree = FolderTree::Open("tree");
+    ASSERT_NE(tree, nullptr);
+    fs::rename("tree", "moved");
+    fs::create_directory_symlink("outside", "tree");
+    ASSERT_TRUE(tree->StartDetachedProgram("bin/run.sh", "run.sh"));
+    const fs::path started = fs::path("moved") / "bin" / "started";
+    for (int i = 0; i < 500 && ReadWholeFile(started).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadWholeFile(started), fs::canonical("moved/bin").string() + "\n");
+    EXPECT_FALSE(fs::exists("outside/bin/started"));
+
+    fs::create_symlink("run.sh", "moved/bin/link.sh");
+    EXPECT_FALSE(tree->StartDetachedProgram("bin/link.sh", "link.sh"));
+    EXPECT_FALSE(tree->StartDetachedProgram("bin", "bin"));
+}
+
 TEST(FolderTree, OneLockHolderPerFolder) {
     MakeTree();
     auto first = FolderTree::Open("tree");
@@ -206,23 +230,21 @@ TEST(FolderTree, OneLockHolderPerFolder) {
 }
 
 // A folder mounted inside the tree, in a mount namespace of the test's own: another file system,
-// and a folder of this one bound there (same device, so only the mount itself tells).
+// a folder of this one bound there (same device, so only the mount itself tells), and the tree
+// itself bound into itself (the root's very folder, on another mount). Opened as a root of its
+// own, the mounted folder is listed like any other.
 TEST(FolderTree, NeverEntersAMountedFolder) {
     MakeTree();
     fs::create_directory("tree/mounted");
-    struct Case {
-        const char* what;
-        std::function<int()> mountIt;
-    };
-    const Case cases[] = {
-        {"tmpfs", [] { return mount("tmpfs", "tree/mounted", "tmpfs", 0, nullptr); }},
-        {"bind mount", [] { return mount("outside", "tree/mounted", nullptr, MS_BIND, nullptr); }},
-    };
-    for (const Case& c : cases) {
+    std::vector<velmora::test::VolumeToMount> cases = velmora::test::VolumesToMount("outside");
+    cases.push_back({"the tree in itself", [](const std::string& at) {
+                         return mount("tree", at.c_str(), nullptr, MS_BIND, nullptr);
+                     }});
+    for (const velmora::test::VolumeToMount& c : cases) {
         std::string why;
         const bool ran = velmora::test::RunInOwnMountNamespace(
             [&] {
-                ASSERT_EQ(c.mountIt(), 0) << c.what;
+                ASSERT_EQ(c.mountAt("tree/mounted"), 0) << c.what;
                 WriteSandboxFile("work/tree/mounted/other.txt", "other");
                 auto tree = FolderTree::Open("tree");
                 ASSERT_NE(tree, nullptr);
@@ -234,6 +256,7 @@ TEST(FolderTree, NeverEntersAMountedFolder) {
                 auto mounted = FolderTree::Open("tree/mounted");
                 ASSERT_NE(mounted, nullptr);
                 EXPECT_TRUE(mounted->RootIsMountPoint()) << c.what;
+                EXPECT_TRUE(mounted->List("").has_value()) << c.what;
             },
             why);
         if (!ran)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/base/Process.h"
 #include "platform/base/Shell.h"
@@ -25,11 +26,18 @@ class GameShortcutsTest : public testing::Test {
 protected:
     const fs::path install = SandboxDir() / "My Games" / "Velmora";
     const std::wstring folder = plat::Utf8ToWide(install.string());
+
+    // The three shortcuts of the installation, its own made through its folder opened.
+    void CreateShortcutsOfInstall() {
+        const std::unique_ptr<plat::FolderTree> written = plat::FolderTree::Open(install.string());
+        ASSERT_NE(written, nullptr);
+        CreateShortcuts(*written, folder);
+    }
 };
 
 TEST_F(GameShortcutsTest, ThreeShortcutsStartTheLauncherInItsFolder) {
     fs::create_directories(install);
-    CreateShortcuts(folder);
+    CreateShortcutsOfInstall();
     const std::wstring links[] = {DesktopShortcutPath(), FolderShortcutPath(folder), StartMenuShortcutPath()};
     EXPECT_EQ(EntryFile(links[1]), install / "Velmora.desktop");
     for (const std::wstring& link : links) {
@@ -59,7 +67,7 @@ TEST_F(GameShortcutsTest, WhateverHasTheNameAlreadyStaysUntouched) {
     fs::create_symlink(outside, desktop);                // a link to a file elsewhere
     fs::create_symlink(SandboxDir() / "nowhere", menu);  // a dangling link
     WriteSandboxFile(fs::relative(install / "Velmora.desktop", SandboxDir()).string(), "mine");
-    CreateShortcuts(folder);
+    CreateShortcutsOfInstall();
     EXPECT_TRUE(fs::is_symlink(desktop));
     EXPECT_EQ(ReadWholeFile(outside), "keep me");
     EXPECT_TRUE(fs::is_symlink(menu));
@@ -86,7 +94,7 @@ TEST_F(GameShortcutsTest, AFolderThatCannotBeMadeSkipsItsShortcut) {
     setenv("XDG_DATA_HOME", (blocker / "share").c_str(), 1);
     ASSERT_EQ(DesktopShortcutPath(), L"");
     ASSERT_EQ(StartMenuShortcutPath(), L"");
-    CreateShortcuts(folder);
+    CreateShortcutsOfInstall();
     EXPECT_TRUE(fs::exists(install / "Velmora.desktop"));
     EXPECT_EQ(ReadWholeFile(blocker), "a file");
 }

@@ -19,6 +19,7 @@
 #include "setup/core/UninstallEntry.h"
 #include "telemetry/BiEvent.h"
 #include "tests/setup/support/SetupTestSupport.h"
+#include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 
 namespace velmora::test {
@@ -26,12 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Events = std::multiset<std::pair<std::wstring, std::wstring>>;
-
-bool HasUninstallEntry() {
-    plat::RegKeyPtr key;
-    return plat::RegOpenKey(plat::Hive::LocalMachine, UninstallEntryKeyPath(), plat::kKeyWow64_32Key, key) ==
-           0;
-}
 
 class InstallWorkerTest : public testing::Test {
 protected:
@@ -228,6 +223,33 @@ TEST_F(InstallWorkerTest, ARunningProgramAtATargetStopsTheInstallAndItKeepsRunni
     launcher->Wait();
 }
 
+// A setup killed (kill -9) in the middle of its copy leaves the part of its file behind. A setup
+// that runs while the other still copies leaves that part alone; the next one after the kill
+// removes it from the folder it writes.
+TEST_F(InstallWorkerTest, ThePartOfASetupKilledDuringItsCopyGoesWithTheNextSetup) {
+    constexpr size_t kCopied = 64 * 1024;
+    const std::unique_ptr<plat::Process> other =
+        plat::CreateProcess(plat::QuoteArgument(SETUP_STUCK_IN_COPY) + " " +
+                                plat::QuoteArgument(install.string()) + " " + std::to_string(kCopied),
+                            std::string());
+    ASSERT_NE(other, nullptr);
+    const fs::path part = install / "Launcher" / ("Launcher.exe.setup-part-" + std::to_string(other->Pid()));
+    std::error_code error;
+    ASSERT_TRUE(WaitFor([&] { return fs::file_size(part, error) == kCopied; }, std::chrono::seconds(20)));
+    payload.Add("Launcher\\Launcher.exe", "launcher");
+    EXPECT_EQ(Run(), 1u);
+    EXPECT_EQ(fs::file_size(part, error), kCopied) << "the part of a setup at work";
+
+    other->Terminate(9);
+    other->Wait();
+    EXPECT_EQ(Run(), 1u);
+    for (const auto& [path, content] : TreeOf(install)) {
+        EXPECT_EQ(path.find(".setup-part"), std::string::npos) << path;
+    }
+    EXPECT_EQ(ReadWholeFile(install / "Launcher" / "Launcher.exe"), "launcher");
+    telemetry.TakeEvents();
+}
+
 TEST_F(InstallWorkerTest, AReinstallOverwritesListedFilesAndKeepsOthers) {
     WriteSandboxFile("home/Velmora/Launcher/a.bin", "old a, longer than the new one");
     WriteSandboxFile("home/Velmora/Launcher/mine.txt", "not listed");
@@ -337,6 +359,42 @@ TEST_F(InstallWorkerTest, AFolderSwappedForALinkDuringTheInstallGetsNothingThrou
         fs::remove(swapped);
         plat::RegDeleteTree(plat::Hive::LocalMachine, UninstallEntryKeyPath(), plat::kKeyWow64_32Key);
     }
+    telemetry.TakeEvents();
+}
+
+// A volume mounted below the install folder, here at its Launcher folder, in a mount namespace of
+// the test's own: the install writes nothing into it, and the user is told it is a mounted volume.
+TEST_F(InstallWorkerTest, AVolumeMountedBelowTheInstallFolderIsRefusedAndNamed) {
+    const fs::path mountPoint = install / "Launcher";
+    const fs::path disk = SandboxDir() / "disk";
+    payload.Add("Launcher\\a.bin", "a");
+    fs::create_directories(mountPoint);
+    fs::create_directories(disk);
+    for (const VolumeToMount& c : VolumesToMount(disk.string())) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        const bool ran = RunInOwnMountNamespace(
+            [&] {
+                ASSERT_EQ(c.mountAt(mountPoint.string()), 0);
+                WriteSandboxFile(fs::relative(mountPoint / "mine.txt", SandboxDir()).string(), "mine");
+                ProgressWindow mountedWindow;  // served by this thread
+                InstallJob mounted;
+                mounted.window = mountedWindow.hwnd;
+                mounted.installFolder = job.installFolder;
+                mounted.find = payload.Finder();
+                EXPECT_EQ(RunInstallWorker(mounted), 0u);
+                EXPECT_EQ(mounted.failure.reason,
+                          L"Could not install: another volume is mounted on a folder on its way.");
+                EXPECT_EQ(mounted.failure.file, plat::Utf8ToWide((mountPoint / "a.bin").string()));
+                EXPECT_EQ(TreeOf(mountPoint), (std::map<std::string, std::string>{{"mine.txt", "mine"}}));
+                EXPECT_FALSE(HasUninstallEntry());
+            },
+            why);
+        if (!ran)
+            GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(TreeOf(disk), (std::map<std::string, std::string>{{"mine.txt", "mine"}}));
+    EXPECT_TRUE(TreeOf(mountPoint).empty());
     telemetry.TakeEvents();
 }
 

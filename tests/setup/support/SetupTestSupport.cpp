@@ -6,8 +6,10 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/Registry.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Text.h"
+#include "setup/core/UninstallEntry.h"
 #include "telemetry/BiEvent.h"
 #include "telemetry/BiPost.h"
 #include "telemetry/BuildSettings.h"
@@ -172,6 +174,12 @@ std::string WaitForLauncherRecord(const std::filesystem::path& launcherFolder) {
         return std::string();
     }
     return ReadWholeFile(record);
+}
+
+bool HasUninstallEntry() {
+    plat::RegKeyPtr key;
+    return plat::RegOpenKey(plat::Hive::LocalMachine, UninstallEntryKeyPath(), plat::kKeyWow64_32Key, key) ==
+           0;
 }
 
 std::map<std::string, std::string> TreeOf(const std::filesystem::path& folder) {

@@ -87,6 +87,9 @@ inline constexpr const char* kFakeLauncherRecord = "launch-seen.txt";
 // Polls `done` until it holds or `limit` has passed; its last answer.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
+// Whether the uninstall entry is in the machine hive.
+bool HasUninstallEntry();
+
 // Waits up to ten seconds for the record in `launcherFolder`; its content, or empty.
 std::string WaitForLauncherRecord(const std::filesystem::path& launcherFolder);
 

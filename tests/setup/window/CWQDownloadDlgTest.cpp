@@ -32,12 +32,6 @@ fs::path HomeInstall() {
     return fs::path(std::getenv("HOME")) / "Velmora";
 }
 
-bool HasUninstallEntry() {
-    plat::RegKeyPtr key;
-    return plat::RegOpenKey(plat::Hive::LocalMachine, UninstallEntryKeyPath(), plat::kKeyWow64_32Key, key) ==
-           0;
-}
-
 // Answers each box with OK and keeps what it showed: its message line, then its notice line.
 std::function<void(plat::HWND)> AnswerOk(std::vector<std::wstring>& shown) {
     return [&shown](plat::HWND box) {
