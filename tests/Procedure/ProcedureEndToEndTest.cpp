@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Procedure/ProcedureMessages.h"
@@ -144,14 +145,18 @@ TEST_F(ProcedureEndToEnd, InstallThenPatchChainThenRepair) {
     EXPECT_EQ(install.Params(WM_PROC_INSTALL_BYTES), std::vector<std::string>{"0 " + packageSize});
     EXPECT_EQ(install.Params(WM_PROC_INSTALL_INDEX), std::vector<std::string>{"0 1"});
     // Byte counts: received and size of the file in transfer, never past its size; the last
-    // transfer is the package, which ends complete.
-    const std::vector<std::string> byteCounts = install.Params(WM_PROC_FILE_BYTES);
-    ASSERT_FALSE(byteCounts.empty());
-    for (const std::string& counts : byteCounts) {
+    // transfer is the package. The received count is a sample that the download job renews at
+    // most once a second, so a package that arrives in pieces within a second may end on the
+    // count of its first piece; that it came in whole is what WM_PROC_INSTALL_BYTES says above.
+    std::vector<std::pair<uintmax_t, uintmax_t>> byteCounts;
+    for (const std::string& counts : install.Params(WM_PROC_FILE_BYTES)) {
         const size_t blank = counts.find(' ');
-        EXPECT_LE(std::stoull(counts.substr(0, blank)), std::stoull(counts.substr(blank + 1))) << counts;
+        byteCounts.emplace_back(std::stoull(counts.substr(0, blank)), std::stoull(counts.substr(blank + 1)));
+        EXPECT_LE(byteCounts.back().first, byteCounts.back().second) << counts;
     }
-    EXPECT_EQ(byteCounts.back(), std::to_string(package) + " " + std::to_string(package));
+    ASSERT_FALSE(byteCounts.empty());
+    EXPECT_EQ(byteCounts.back().second, package);
+    EXPECT_GT(byteCounts.back().first, 0u);
     EXPECT_EQ(Client(), GameV1());
     EXPECT_EQ(LocalGameVersion(), "1.0");
     EXPECT_FALSE(fs::exists(kLauncher / "temp_game_install/InstallPage_1.0"));
