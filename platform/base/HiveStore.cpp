@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <map>
 #include <mutex>
 #include <thread>
@@ -30,7 +32,12 @@ struct Connection {
     sqlite3* db = nullptr;
     dev_t device = 0;
     ino_t inode = 0;
+    bool readOnly = false;  // a hive this process may not write: never pooled, so that a write
+                            // that may succeed later always opens the file anew
 };
+
+// Open's answer for a hive file that does not exist (an SQLite code no open returns).
+constexpr int kNoHiveFile = SQLITE_NOTFOUND;
 
 // Idle connections by database path; closed at exit so that nothing is left half-written.
 struct IdleConnections : std::multimap<std::string, Connection> {
@@ -91,7 +98,7 @@ int Open(const std::string& path, bool create, Connection& out) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         if (!create)
-            return SQLITE_CANTOPEN;
+            return errno == ENOENT ? kNoHiveFile : SQLITE_CANTOPEN;
         size_t slash = path.find_last_of('/');
         // The user's hive stays private; the machine's is read by every user.
         const mode_t mode = path == HivePath(Hive::LocalMachine) ? 0755 : 0700;
@@ -117,7 +124,58 @@ int Open(const std::string& path, bool create, Connection& out) {
     return SQLITE_OK;
 }
 
+// The URI of a file path: the characters a URI gives a meaning of its own are escaped.
+std::string FileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + query;
+}
+
+// A hive that cannot be opened for writing (its folder or its file read-only to this user), opened
+// to be read. A database in WAL mode is read through its shared-memory file, which a folder that
+// cannot be written cannot hold unless a writer left one there; without one, and without a log of
+// changes that the file itself lacks, the file alone holds the whole hive and is read as it stands.
+int OpenToRead(const std::string& path, Connection& out) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return SQLITE_CANTOPEN;
+    const auto tryOpen = [&](const char* query) {
+        sqlite3* db = nullptr;
+        int result = sqlite3_open_v2(FileUri(path, query).c_str(), &db,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (result == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+            result = sqlite3_exec(db, "SELECT 1 FROM keys LIMIT 1", nullptr, nullptr, nullptr);
+        }
+        if (result != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return result;
+        }
+        out = Connection{db, st.st_dev, st.st_ino, true};
+        return SQLITE_OK;
+    };
+    const int result = tryOpen("mode=ro");
+    struct stat log {};
+    const int primary = result & 0xFF;
+    if ((primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN) ||
+        stat((path + "-wal").c_str(), &log) == 0)
+        return result;
+    return tryOpen("immutable=1");
+}
+
 void Release(const std::string& path, const Connection& connection) {
+    if (connection.readOnly) {
+        sqlite3_close_v2(connection.db);
+        return;
+    }
     std::lock_guard<std::mutex> lock(g_poolMutex);
     if (g_idle.size() >= kMostIdleConnections) {
         sqlite3_close_v2(g_idle.begin()->second.db);
@@ -175,8 +233,11 @@ int32_t RunInHive(const std::string& databasePath, HiveAccess access,
     const bool write = access != HiveAccess::Read;
     Connection connection;
     int opened = Open(databasePath, create, connection);
-    if (opened == SQLITE_CANTOPEN && !create)
+    if (opened == kNoHiveFile)
         return work(nullptr);
+    // What cannot be written may still be read.
+    if (opened != SQLITE_OK && access == HiveAccess::Read && ErrorFromSqlite(opened) == kErrorAccessDenied)
+        opened = OpenToRead(databasePath, connection);
     if (opened != SQLITE_OK)
         return ErrorFromSqlite(opened);
 

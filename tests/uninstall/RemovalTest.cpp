@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/mount.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +19,7 @@
 #include "setup/core/InstallFolders.h"
 #include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/WithoutPermissionOverride.h"
 #include "tests/uninstall/InstallFixture.h"
 #include "uninstall/InstallGuard.h"
 #include "uninstall/RemovalSteps.h"
@@ -195,32 +194,6 @@ TEST_F(Removal, FilesGoWithoutTheirModeChanging) {
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
-// Runs `body` on a thread of its own without the capabilities that let root pass by a file's
-// permissions, so that a folder's mode counts as it does for any user. False (and why) where they
-// cannot be dropped.
-bool RunWithoutPermissionOverride(const std::function<void()>& body, std::string& why) {
-    bool ran = false;
-    std::thread thread([&] {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-        if (syscall(SYS_capget, &header, data) != 0) {
-            why = "the capabilities cannot be read";
-            return;
-        }
-        for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
-        // Capabilities are the calling thread's own: the test's thread keeps them.
-        if (syscall(SYS_capset, &header, data) != 0) {
-            why = "the capabilities cannot be dropped";
-            return;
-        }
-        body();
-        ran = true;
-    });
-    thread.join();
-    return ran;
-}
-
 // A folder that refuses changes is opened up through its own handle: its content goes, its
 // files' modes untouched on the way.
 TEST_F(Removal, ReadOnlyFoldersAreMadeWritableToEmptyThem) {
@@ -234,7 +207,7 @@ TEST_F(Removal, ReadOnlyFoldersAreMadeWritableToEmptyThem) {
     fs::permissions(install_.folder, readAndSearch);
     const size_t files = CountFiles(install_.folder);
     std::string why;
-    const bool ran = RunWithoutPermissionOverride(
+    const bool ran = velmora::test::RunWithoutPermissionOverride(
         [&] {
             MessageRecorder recorder;
             EXPECT_EQ(RunAndCollect(recorder), PassPosts(files));

@@ -12,6 +12,7 @@
 #include "platform/base/Process.h"
 #include "platform/base/Registry.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/WithoutPermissionOverride.h"
 
 using namespace plat;
 using velmora::test::ReadWholeFile;
@@ -138,6 +139,57 @@ TEST(Registry, BrokenHiveFailsWithoutBeingTouched) {
     for (const auto& entry : fs::directory_iterator(hive.parent_path()))
         files.push_back(entry.path().filename());
     EXPECT_EQ(files, std::vector<std::string>{"registry.db"});
+}
+
+// The machine hive in a folder this user may not write (a folder of the machine's that an
+// administrator keeps, say), opened by a process that never had it open, as an uninstaller is: what
+// it holds is read, a change is refused as access denied and changes nothing; once the folder may
+// be written again, so may the hive.
+TEST(Registry, HiveInAFolderThatCannotBeWrittenIsReadAndRefusesChanges) {
+    std::string output;
+    uint32_t exitCode = 99;
+    ASSERT_TRUE(RunHidden(QuoteArgument(HELPER_PROGRAM) + " machine-set kept", 20000, output, &exitCode));
+    ASSERT_EQ(exitCode, 0u);
+    const fs::path folder = getenv(velmora::test::kMachineStateVariable);
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    const std::string storeBefore = ReadWholeFile(folder / "registry.db");
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    std::string why;
+    const bool ran = velmora::test::RunWithoutPermissionOverride(
+        [&] {
+            RegKeyPtr key;
+            ASSERT_EQ(RegOpenKey(Hive::LocalMachine, L"Shared", 0, key), 0);
+            std::wstring value;
+            EXPECT_EQ(key->GetString(L"Value", value), 0);
+            EXPECT_EQ(value, L"kept");
+            EXPECT_EQ(key->SetString(L"Value", L"changed"), 5);
+            EXPECT_EQ(RegDeleteKey(Hive::LocalMachine, L"Shared", 0), 5);
+            EXPECT_EQ(RegDeleteTree(Hive::LocalMachine, L"Shared", 0), 5);
+            RegKeyPtr created;
+            EXPECT_EQ(RegCreateKey(Hive::LocalMachine, L"Other", 0, created), 5);
+            EXPECT_EQ(key->GetString(L"Value", value), 0);
+            EXPECT_EQ(value, L"kept");
+        },
+        why);
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    if (!ran)
+        GTEST_SKIP() << why;
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(ReadWholeFile(folder / "registry.db"), storeBefore);
+
+    RegKeyPtr key;
+    ASSERT_EQ(RegOpenKey(Hive::LocalMachine, L"Shared", 0, key), 0);
+    EXPECT_EQ(key->SetString(L"Value", L"changed"), 0);
+    std::wstring value;
+    EXPECT_EQ(key->GetString(L"Value", value), 0);
+    EXPECT_EQ(value, L"changed");
 }
 
 // Two processes (an installer and a launcher) creating the same key and value at once: every read
