@@ -1,14 +1,147 @@
 #include "platform/base/MachineLock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
+#include "platform/base/internal/FileIdentityOf.h"
 #include "platform/base/internal/Flock.h"
 #include "platform/base/internal/HiveStore.h"
 
 namespace plat {
+
+namespace {
+
+// Attempts at opening the lock file, each after putting right what stood in its place.
+constexpr int kAttempts = 3;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Empties the open folder `fd`: links and other entries as they are, folders of the same volume
+// emptied first; no link is followed and no other volume entered. False on the first failure.
+bool EmptyFolder(int fd, dev_t device) {
+    const int listed = dup(fd);
+    DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
+    if (dir == nullptr) {
+        if (listed >= 0)
+            close(listed);
+        return false;
+    }
+    bool ok = true;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            break;
+        }
+        int flags = 0;
+        if (S_ISDIR(st.st_mode)) {
+            const Descriptor child(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            struct stat opened {};
+            ok = child.get() >= 0 && fstat(child.get(), &opened) == 0 && opened.st_dev == device &&
+                 opened.st_ino == st.st_ino && EmptyFolder(child.get(), device);
+            flags = AT_REMOVEDIR;
+        }
+        if (!ok || unlinkat(fd, name.c_str(), flags) != 0) {
+            ok = false;
+            break;
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+// Removes the entry `name` of the open folder `folder` when it is still `judged` (a link as a
+// link, a folder with what it holds): it is first renamed aside, so that what is removed is the
+// very entry that was judged, and put back when something else was met there meanwhile.
+bool RemoveJudgedEntry(int folder, const std::string& name, const struct stat& judged) {
+    const std::string aside = name + ".removed-" + std::to_string(getpid());
+    if (renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) != 0)
+        return false;
+    struct stat moved {};
+    if (fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (detail::IdentityOf(moved) != detail::IdentityOf(judged)) {
+        renameat2(folder, aside.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
+        errno = EAGAIN;
+        return false;
+    }
+    if (!S_ISDIR(moved.st_mode))
+        return unlinkat(folder, aside.c_str(), 0) == 0;
+    const Descriptor opened(openat(folder, aside.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (opened.get() < 0 || fstat(opened.get(), &st) != 0 ||
+        detail::IdentityOf(st) != detail::IdentityOf(judged))
+        return false;
+    return EmptyFolder(opened.get(), st.st_dev) && unlinkat(folder, aside.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// What stands at `name` when it is not a lock file (a link, a folder, anything but a regular file)
+// is removed. Lock takers that meet such an entry put it right one at a time, under the folder's
+// own lock, and look again once they hold it: only one of them replaces it.
+bool PutRightEntry(int folder, const std::string& name) {
+    if (detail::Flock(folder, LOCK_EX) != 0)
+        return false;
+    bool ok = true;
+    const Descriptor entry(openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat judged {};
+    if (entry.get() >= 0 && fstat(entry.get(), &judged) == 0) {
+        if (!S_ISREG(judged.st_mode))
+            ok = RemoveJudgedEntry(folder, name, judged);
+    } else if (errno != ENOENT) {
+        ok = false;
+    }
+    const int error = errno;
+    detail::Flock(folder, LOCK_UN);
+    errno = error;
+    return ok;
+}
+
+// The lock file opened, made when missing; -1 with errno set when none can be had.
+int OpenLockFile(int folder, const std::string& name) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // Read-only is enough for flock, so a lock file another user made can be taken as well. A
+        // FIFO in its place must not hold the open up.
+        Descriptor fd(
+            openat(folder, name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+        struct stat st {};
+        if (fd.get() >= 0 && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode))
+            return fd.release();
+        if (fd.get() < 0 && errno != ELOOP && errno != EISDIR && errno != ENXIO && errno != EWOULDBLOCK)
+            return -1;
+        if (!PutRightEntry(folder, name) && errno != EAGAIN)
+            return -1;
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+}  // namespace
 
 MachineLock::~MachineLock() {
     close(handle_);
@@ -16,9 +149,9 @@ MachineLock::~MachineLock() {
 
 MachineLockResult TakeMachineLock(const std::string& name, std::unique_ptr<MachineLock>* lock) {
     lock->reset();
-    // Read-only is enough for flock, so a lock file another user made can be taken as well.
-    const std::string file = FolderOf(detail::HivePath(Hive::LocalMachine)) + "/" + name;
-    const int fd = open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const std::string folder = FolderOf(detail::HivePath(Hive::LocalMachine));
+    const Descriptor opened(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int fd = opened.get() < 0 ? -1 : OpenLockFile(opened.get(), name);
     if (fd < 0) {
         SetLastErrorFromErrno();
         return MachineLockResult::kUnavailable;
