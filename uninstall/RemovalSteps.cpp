@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/Files.h"
+#include "platform/base/LastError.h"
 #include "platform/base/Shell.h"
 #include "platform/base/Text.h"
 
@@ -38,27 +39,32 @@ bool CollectFiles(FolderTree& tree, const std::string& folder, const std::vector
 }
 
 bool DeleteRegKeyTree(Hive hive, const std::wstring& keyPath) {
-    if (keyPath.empty())
+    const auto failed = [](uint32_t error) {
+        SetLastError(error);
         return false;
+    };
+    if (keyPath.empty())
+        return failed(kErrorInvalidParameter);
     RegKeyPtr key;
     const int32_t opened = RegOpenKey(hive, keyPath, kKeyWow64_32Key, key);
     if (opened == 2)
         return true;
     if (opened != 0)
-        return false;
+        return failed(opened);
     std::wstring subKey;
     std::wstring deleted;
     while (key->EnumKey(0, subKey) == 0) {
         // A damaged store may list a sub-key that is not there to delete, or name the key itself:
         // the deletion ends there instead of going round without end.
         if (subKey.empty() || subKey.find(L'\\') != std::wstring::npos || subKey == deleted)
-            return false;
+            return failed(kErrorBadDatabase);
         if (!DeleteRegKeyTree(hive, keyPath + L"\\" + subKey))
             return false;
         deleted = subKey;
     }
     key.reset();
-    return RegDeleteKey(hive, keyPath, kKeyWow64_32Key) == 0;
+    const int32_t removed = RegDeleteKey(hive, keyPath, kKeyWow64_32Key);
+    return removed == 0 || failed(removed);
 }
 
 void DeleteShortcuts(FolderTree& installFolder, const std::wstring& linkName,

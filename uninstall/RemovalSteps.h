@@ -20,7 +20,7 @@ bool CollectFiles(plat::FolderTree& tree, const std::string& folder,
 
 // Deletes the key and all its sub-keys, deepest first; true also when the key does not exist,
 // false for an empty path, a key that cannot be opened, a sub-key that cannot be deleted or one
-// still listed after its deletion (a damaged store).
+// still listed after its deletion (a damaged store). The last error says why.
 bool DeleteRegKeyTree(plat::Hive hive, const std::wstring& keyPath);
 
 // Deletes the shortcut named `linkName` in the install folder, and on the desktop and in the start

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/base/LastError.h"
 #include "platform/base/MachineLock.h"
 #include "platform/base/SharedFolders.h"
 #include "platform/base/Text.h"
@@ -23,37 +24,48 @@ bool RunUninstall(HWND window, ShowMessageFunction showMessage) {
     PostMessage(window, WM_UNINSTALL_PAGE, 1, 0);
     // One uninstall at a time, from before the entry is read to the last folder: the entry goes
     // early in a removal, the lock stays with the machine's state. This uninstaller has nothing
-    // left to do then, so it says so and ends. Where the machine's state cannot hold the lock (no
-    // folder yet: then there is no entry either), the removal goes on without it.
+    // left to do then, so it says so and ends.
     std::unique_ptr<MachineLock> oneAtATime;
-    if (TakeMachineLock(kUninstallLockName, &oneAtATime) == MachineLockResult::kHeldElsewhere) {
+    const MachineLockResult locked = TakeMachineLock(kUninstallLockName, &oneAtATime);
+    const uint32_t lockError = GetLastError();
+    if (locked == MachineLockResult::kHeldElsewhere) {
         showMessage(LoadUninstallString(IDS_UNINSTALL_RUNNING), window);
         PostMessage(window, WM_CLOSE, 0, 0);
         return false;
     }
     // A refusal ends this uninstall before its box: while the user reads it, none runs.
-    const auto refuse = [&](uint32_t message) {
+    const auto refuse = [&](const std::wstring& message) {
         oneAtATime.reset();
-        showMessage(LoadUninstallString(message), window);
+        showMessage(message, window);
         return false;
     };
-    const UninstallEntry entry = ReadUninstallEntry();
+    int32_t entryError = 0;
+    const UninstallEntry entry = ReadUninstallEntry(&entryError);
+    if (entryError != kErrorSuccess && entryError != kErrorFileNotFound)
+        return refuse(UninstallFailure(IDS_ENTRY_NOT_READABLE, static_cast<uint32_t>(entryError)));
     // Only an entry that plainly describes an installation of this suite leads to a delete, and
     // the delete works on the very folder that was judged.
     const std::unique_ptr<FolderTree> tree =
         entry.InstallLocation.empty() || entry.LinkName.empty() ? nullptr : OpenInstallFolder(entry);
     if (!tree)
-        return refuse(IDS_INSTALL_NOT_FOUND);
+        return refuse(LoadUninstallString(IDS_INSTALL_NOT_FOUND));
+    // Without the lock another uninstaller could remove the same installation at the same time
+    // (where the machine's state has no folder, there is no entry either: it was not found above).
+    if (!oneAtATime)
+        return refuse(UninstallFailure(IDS_NO_UNINSTALL_LOCK, lockError));
     if (IsInstallationRunning(entry))
-        return refuse(IDS_PROGRAM_RUNNING);
+        return refuse(LoadUninstallString(IDS_PROGRAM_RUNNING));
 
     // The whole tree is judged before anything goes: a shared folder met anywhere in it (home
     // bound below the installation, say) refuses the removal as a whole.
     std::vector<std::string> files;
     std::vector<std::string> folders;
     if (!CollectFiles(*tree, "", SharedFolderIdentities(), files, folders))
-        return refuse(IDS_INSTALL_NOT_FOUND);
-    DeleteRegKeyTree(Hive::LocalMachine, EntryKeyPath());
+        return refuse(LoadUninstallString(IDS_INSTALL_NOT_FOUND));
+    // The entry goes first, and nothing else goes without it: an installation whose entry stays
+    // (a machine folder this user may not write) is left whole, and the user learns why.
+    if (!DeleteRegKeyTree(Hive::LocalMachine, EntryKeyPath()))
+        return refuse(UninstallFailure(IDS_ENTRY_NOT_REMOVABLE, GetLastError()));
     DeleteShortcuts(*tree, entry.LinkName, GetLauncherExePath(entry));
 
     const size_t count = files.size();

@@ -24,7 +24,8 @@ inline constexpr const char* kUninstallLockName = "uninstall.lock";
 
 // The whole removal; true when the deletion pass ran (whatever it could not delete), false when
 // it stopped before changing anything. One removal at a time: one that finds another uninstaller
-// at work, at any step of it, says so and asks its window to close (WM_CLOSE).
+// at work, at any step of it, says so and asks its window to close (WM_CLOSE); one that cannot
+// keep other uninstallers out, or cannot read or delete the entry, says why and removes nothing.
 bool RunUninstall(plat::HWND window, ShowMessageFunction showMessage);
 
 // The worker thread's body: RunUninstall, then the finished page (2) after a pass, the confirm

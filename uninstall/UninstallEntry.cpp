@@ -67,8 +67,12 @@ std::wstring ReadRegValue(Hive hive, const std::wstring& keyPath, const std::wst
     return text.empty() ? defaultValue : text;
 }
 
-UninstallEntry ReadUninstallEntry() {
+UninstallEntry ReadUninstallEntry(int32_t* keyError) {
     const std::wstring path = std::wstring(kUninstallKeyPath) + L"\\" + GetUninstallKeyName();
+    if (keyError != nullptr) {
+        RegKeyPtr key;
+        *keyError = RegOpenKey(Hive::LocalMachine, path, kKeyWow64_32Key, key);
+    }
     UninstallEntry entry;
     const std::pair<const wchar_t*, std::wstring*> values[] = {
         {entry_value::kDisplayName, &entry.DisplayName},

@@ -30,8 +30,9 @@ struct UninstallEntry {
 std::wstring ReadRegValue(plat::Hive hive, const std::wstring& keyPath, const std::wstring& valueName,
                           const std::wstring& defaultValue);
 
-// The machine hive's uninstall key named by GetUninstallKeyName().
-UninstallEntry ReadUninstallEntry();
+// The machine hive's uninstall key named by GetUninstallKeyName(). `keyError`, when given, is set
+// to the result of opening the key (0, 2 when there is none, another code when it cannot be read).
+UninstallEntry ReadUninstallEntry(int32_t* keyError = nullptr);
 
 // LauncherPath\LauncherRun, and InstallLocation\GamePath\GameRun.
 std::wstring GetLauncherExePath(const UninstallEntry& entry);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/base/FolderTree.h"
+#include "platform/base/LastError.h"
 #include "platform/base/MachineLock.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Shell.h"
@@ -24,6 +25,7 @@
 #include "uninstall/InstallGuard.h"
 #include "uninstall/RemovalSteps.h"
 #include "uninstall/RunUninstall.h"
+#include "uninstall/UninstallStrings.h"
 
 namespace fs = std::filesystem;
 using namespace plat;
@@ -254,6 +256,107 @@ TEST_F(Removal, OneUninstallAtATime) {
     ASSERT_EQ(RecordedMessages().size(), 1u);
     EXPECT_TRUE(RecordedMessages()[0] == kAlreadyRunning || RecordedMessages()[0] == kNotFound)
         << WideToUtf8(RecordedMessages()[0]);
+}
+
+// The machine's state as a process that never had it open finds it, in a folder of its own: the
+// store alone (no log of changes, no shared-memory file), and the lock file where `lockPlace`
+// makes one. The machine-state variable names that folder from then on.
+void MoveMachineStateTo(const fs::path& folder, const std::function<void(const fs::path&)>& lockPlace) {
+    const fs::path from = getenv(velmora::test::kMachineStateVariable);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((from / "registry.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    fs::create_directories(folder);
+    fs::copy_file(from / "registry.db", folder / "registry.db");
+    if (lockPlace)
+        lockPlace(folder / kUninstallLockName);
+    setenv(velmora::test::kMachineStateVariable, folder.c_str(), 1);
+}
+
+// The machine folder read-only to the user (an administrator's, or a disk mounted read-only): the
+// entry is read as it stands, and a removal that cannot delete it or cannot keep other
+// uninstallers out says why and removes nothing.
+TEST_F(Removal, AMachineFolderThatCannotBeWrittenIsReadAndNothingGoesWithoutItsEntry) {
+    const fs::path outside = velmora::test::WriteSandboxFile("outside/kept.txt", "kept");
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> lockPlace;
+        fs::perms taken;  // from the machine folder's mode
+        std::wstring message;
+    };
+    const Case cases[] = {
+        {"no lock file yet", nullptr, writable, UninstallFailure(IDS_NO_UNINSTALL_LOCK, kErrorAccessDenied)},
+        {"a link in the lock file's place", [&](const fs::path& at) { fs::create_symlink(outside, at); },
+         writable, UninstallFailure(IDS_NO_UNINSTALL_LOCK, kErrorAccessDenied)},
+        {"the lock file an earlier uninstall left", [](const fs::path& at) { std::ofstream(at.string()); },
+         writable, UninstallFailure(IDS_ENTRY_NOT_REMOVABLE, kErrorAccessDenied)},
+        {"a folder closed to the user", [](const fs::path& at) { std::ofstream(at.string()); },
+         fs::perms::all, UninstallFailure(IDS_ENTRY_NOT_READABLE, kErrorAccessDenied)},
+    };
+    const auto before = TreeListing(install_.folder);
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedMessages().clear();
+        const fs::path machine = velmora::test::SandboxDir() / ("machine-" + std::to_string(++i));
+        MoveMachineStateTo(machine, c.lockPlace);
+        const auto machineBefore = TreeListing(machine);
+        const fs::perms mode = fs::status(machine).permissions();
+        fs::permissions(machine, c.taken, fs::perm_options::remove);
+        std::string why;
+        const bool ran = velmora::test::RunWithoutPermissionOverride(
+            [&] {
+                MessageRecorder recorder;
+                EXPECT_EQ(RunAndCollect(recorder), RefusalPosts());
+            },
+            why);
+        fs::permissions(machine, mode);
+        if (!ran)
+            GTEST_SKIP() << why;
+        EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{c.message});
+        EXPECT_EQ(TreeListing(machine), machineBefore);
+        ExpectUntouched(before);
+    }
+    EXPECT_EQ(velmora::test::ReadWholeFile(outside), "kept");
+}
+
+// A link or a folder in the lock file's place kept no uninstaller out: now the second of two is
+// told that an uninstall runs and changes nothing, and the link's target stays as it was.
+TEST_F(Removal, ALockFileThatIsALinkOrAFolderStillKeepsASecondUninstallOut) {
+    const fs::path outside = velmora::test::WriteSandboxFile("outside/kept.txt", "kept");
+    const fs::path place = fs::path(getenv(velmora::test::kMachineStateVariable)) / kUninstallLockName;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a link to a file of the user's", [&] { fs::create_symlink(outside, place); }},
+        {"a link to a folder of the user's",
+         [&] { fs::create_directory_symlink(outside.parent_path(), place); }},
+        {"a folder", [&] { fs::create_directories(place / "inside"); }},
+    };
+    const auto before = TreeListing(install_.folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedMessages().clear();
+        fs::remove(place);
+        c.make();
+        // The other uninstaller's removal is at work.
+        std::unique_ptr<MachineLock> other;
+        EXPECT_EQ(TakeMachineLock(kUninstallLockName, &other), MachineLockResult::kTaken);
+        MessageRecorder recorder;
+        EXPECT_EQ(RunAndCollect(recorder),
+                  (std::vector<PostedMessage>{
+                      {WM_UNINSTALL_PAGE, 1, 0}, {WM_CLOSE, 0, 0}, {WM_UNINSTALL_PAGE, 0, 0}}));
+        EXPECT_EQ(RecordedMessages(), std::vector<std::wstring>{kAlreadyRunning});
+        ExpectUntouched(before);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(place)));
+    }
+    EXPECT_EQ(velmora::test::ReadWholeFile(outside), "kept");
+    EXPECT_EQ(Run(), PassPosts(CountFiles(install_.folder)));
+    EXPECT_FALSE(fs::exists(install_.folder));
 }
 
 // Two uninstallers of a large installation, the second clicked once the first has deleted the

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/base/LastError.h"
 #include "tests/support/TextLayout.h"
 #include "uninstall/CAboutDlg.h"
 #include "uninstall/CWQMsgDlg.h"
@@ -29,8 +30,16 @@ TEST(UninstallerText, EachPageKeepsEachTextApartAndInside) {
 }
 
 TEST(UninstallerText, TheMessageBoxKeepsEachMessageInside) {
-    for (uint32_t message : {IDS_INSTALL_NOT_FOUND, IDS_PROGRAM_RUNNING, IDS_UNINSTALL_RUNNING}) {
-        const std::wstring text = LoadUninstallString(message);
+    // The failures with their longest reason.
+    const std::wstring texts[] = {
+        LoadUninstallString(IDS_INSTALL_NOT_FOUND),
+        LoadUninstallString(IDS_PROGRAM_RUNNING),
+        LoadUninstallString(IDS_UNINSTALL_RUNNING),
+        UninstallFailure(IDS_NO_UNINSTALL_LOCK, plat::kErrorAccessDenied),
+        UninstallFailure(IDS_ENTRY_NOT_REMOVABLE, plat::kErrorAccessDenied),
+        UninstallFailure(IDS_ENTRY_NOT_READABLE, plat::kErrorAccessDenied),
+    };
+    for (const std::wstring& text : texts) {
         CWQMsgDlg box(text, nullptr);
         ASSERT_TRUE(box.Create());
         const std::vector<plat::DrawnText> drawn = PaintTexts(box.GetSafeHwnd());
