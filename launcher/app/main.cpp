@@ -15,6 +15,8 @@ constexpr uint32_t kEventWaitMilliseconds = 3000;
 
 int main(int argc, char** argv) {
     plat::InitProcess(argc, argv);
+    if (!plat::RequireDisplay())
+        return plat::kNoDisplayExitCode;
     // Started by hand, the launcher may have inherited anything: none of it reaches the browser's
     // processes or the game.
     plat::CloseInheritedDescriptors();

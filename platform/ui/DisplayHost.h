@@ -89,6 +89,16 @@ bool StartDisplayHost();
 // Removes the host's windows and uninstalls it.
 void StopDisplayHost();
 
+// Set (to any text) for a run without a screen on purpose: the programs' windows are drawn off
+// screen and shown nowhere, as tests of the programs' logic run them.
+inline constexpr const char* kHeadlessVariable = "VELMORA_HEADLESS";
+// In plat_ui_gtk, for the entry of a program that needs a screen, before it does anything else:
+// true when the display DISPLAY names can be opened, or the run is headless on purpose. Otherwise
+// one line on standard error names what is missing, and the program ends with a non-zero code
+// (kNoDisplayExitCode) instead of running unseen with nobody to close it.
+bool RequireDisplay();
+inline constexpr int kNoDisplayExitCode = 1;
+
 // The image a top-level window has painted itself into (the null image for a child window or one
 // never painted); shared, so copy it (Clone) before another thread uses it.
 Image WindowImage(HWND topLevel);

@@ -17,6 +17,8 @@ constexpr uint32_t kEventWaitMilliseconds = 3000;
 
 int main(int argc, char** argv) {
     plat::InitProcess(argc, argv);
+    if (!plat::RequireDisplay())
+        return plat::kNoDisplayExitCode;
     // libcurl is set up once, before any thread that sends an event starts.
     auto curl = std::make_unique<CurlGlobal>();
     CWQDownloadApp app;

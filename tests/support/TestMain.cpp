@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     // tests do not have, and keeps what it allocated for the whole process.
     setenv("G_SLICE", "always-malloc", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
+    // The programs the tests start run headless on purpose where no display is given
+    // (platform/ui/DisplayHost.h, RequireDisplay); a test of the display check itself unsets it.
+    setenv("VELMORA_HEADLESS", "1", 1);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new SandboxListener);
     return RUN_ALL_TESTS();
