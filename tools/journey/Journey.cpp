@@ -333,6 +333,11 @@ bool Journey::WaitUntilGone(Program program, std::chrono::milliseconds timeout) 
     return gone || Fail(std::string("the ") + ProgramName(program) + " did not end");
 }
 
+bool Journey::WaitUntilNoWindow(Program program, std::chrono::milliseconds timeout) {
+    return WaitUntil(timeout, [&] { return WindowsOf(program).empty(); }) ||
+           Fail(std::string("the ") + ProgramName(program) + "'s window did not close");
+}
+
 std::string Journey::ClientDifference(const std::string& version) const {
     return CompareFolders(GameVersionFolder(publish_, version) + "/client", InstallFolder() + "/client",
                           true);

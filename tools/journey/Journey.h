@@ -67,7 +67,11 @@ public:
                    std::chrono::milliseconds timeout);
     bool ClickIn(Program program, int x, int y);
     bool StartLauncher();
+    // Until the program's processes have ended.
     bool WaitUntilGone(Program program, std::chrono::milliseconds timeout);
+    // Until no window of the program shows: what a user sees of a program that has closed, while
+    // its process may still wind down.
+    bool WaitUntilNoWindow(Program program, std::chrono::milliseconds timeout);
     void Shot(Program program, const std::string& name);
     // "" when the client folder holds exactly that published version.
     std::string ClientDifference(const std::string& version) const;
