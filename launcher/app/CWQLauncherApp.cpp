@@ -18,6 +18,9 @@ constexpr const char* kShippedProgramName = "Launcher.exe";
 constexpr uint32_t kOtherNameDelayMilliseconds = 100;
 // The process's exit status when the starter could not make its working copy or lock the folder.
 constexpr int kStartFailedStatus = 1;
+// A launcher of the folder whose window has closed gets this long to end: 300 looks, 50 ms apart.
+constexpr uint32_t kEndingLookMilliseconds = 50;
+constexpr int kEndingLooks = 300;
 
 }  // namespace
 
@@ -62,17 +65,36 @@ bool CWQLauncherApp::InitInstance() {
         m_environment.sleep(kOtherNameDelayMilliseconds);
     }
     m_environment.runWindow(*this);
+    // However the window ended, what is left (events, the browser's processes) only winds down.
+    WindowClosing();
     return false;
+}
+
+void CWQLauncherApp::WindowClosing() {
+    if (m_folderLock) {
+        m_folderLock->MarkEnding();
+    }
 }
 
 bool CWQLauncherApp::TakeFolderLock() {
     const std::string folder = plat::GetCurrentFolder();
-    switch (plat::TakeFolderLock(folder, &m_folderLock)) {
+    plat::FolderLockResult result = plat::TakeFolderLock(folder, &m_folderLock);
+    // A user who closes the launcher and starts it again at once meets the earlier one ending.
+    for (int look = 0; result == plat::FolderLockResult::kHeldByEnding && look < kEndingLooks; ++look) {
+        m_environment.sleep(kEndingLookMilliseconds);
+        result = plat::TakeFolderLock(folder, &m_folderLock);
+    }
+    switch (result) {
         case plat::FolderLockResult::kTaken:
             return true;
         case plat::FolderLockResult::kHeldElsewhere:
             // The log, the working copy and the window belong to the launcher that runs there.
             std::fprintf(stderr, "A launcher already runs from %s; this start ends\n", folder.c_str());
+            return false;
+        case plat::FolderLockResult::kHeldByEnding:
+            std::fprintf(stderr,
+                         "The launcher that ran from %s has not ended in %u seconds; this start ends\n",
+                         folder.c_str(), kEndingLookMilliseconds * kEndingLooks / 1000);
             return false;
         case plat::FolderLockResult::kCannotOpen:
             break;

@@ -7,7 +7,8 @@
 // One launcher per launcher folder: before anything else, every start takes the lock of the
 // current folder (plat::FolderLock), the starter hands it to the copy it starts, and the window
 // process holds it for its life. A start that finds it held touches nothing (no log line, no
-// rotation, no copy), says so on standard error and ends.
+// rotation, no copy), says so on standard error and ends; unless that launcher's window has closed
+// and its process only winds down: then the start waits for it to end, at most 15 seconds.
 //
 // Main thread only. The process-wide instance `theApp` is made before main runs; what the start-up
 // does to the outside (waits, starting a process, the window, the failure box) goes through
@@ -57,6 +58,9 @@ public:
     const std::wstring& ArgumentText() const { return m_argumentText; }
     bool Runbin() const { return m_runbin; }
     bool Repaire() const { return m_repaire; }
+    // The window has been told to close: the process only winds down from here, and a start of the
+    // launcher meanwhile waits for it to end rather than ending unseen. Thread-safe.
+    void WindowClosing();
     // The launcher folder's lock while this start holds it (the window process: for its life).
     const plat::FolderLock* HeldFolderLock() const { return m_folderLock.get(); }
 

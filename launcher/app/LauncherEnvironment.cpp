@@ -57,7 +57,7 @@ void OpenPage(const plat::Rect& place, const std::wstring& url, plat::HWND paren
     client->OpenPage(url, parent);
 }
 
-LauncherServices RealServices(const CWQLauncherApp& app, const std::string& commandLine) {
+LauncherServices RealServices(CWQLauncherApp& app, const std::string& commandLine) {
     static ManagerProcedures procedures;
     LauncherServices services;
     services.procedures = &procedures;
@@ -73,6 +73,7 @@ LauncherServices RealServices(const CWQLauncherApp& app, const std::string& comm
         return StartDetached(commandLine, "", error, lock);
     };
     services.openPage = OpenPage;
+    services.onClosing = [&app] { app.WindowClosing(); };
     if (std::getenv(kPressStartVariable) != nullptr) {
         // Unattended runs (the end-to-end tests) press the start button as soon as it is enabled.
         services.onReady = [](plat::HWND window) {

@@ -84,6 +84,9 @@ LRESULT CWQLauncherDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) {
                 ++m_closeCount;
+                if (m_services.onClosing) {
+                    m_services.onClosing();
+                }
             }
             return SkinnedDialog::WindowProc(message, wParam, lParam);
         case WM_TRAY_NOTIFY:

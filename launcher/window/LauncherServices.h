@@ -42,6 +42,9 @@ struct LauncherServices {
     std::function<bool(const std::string& commandLine, uint32_t* error)> restartLauncher;
     // Opens an embedded page at the rectangle (the window's pixels).
     std::function<void(const plat::Rect& place, const std::wstring& url, plat::HWND parent)> openPage;
+    // Called when the window has been told to close, while it still shows: from there the launcher
+    // only winds down (may be empty).
+    std::function<void()> onClosing;
     // Called when the run has become ready for the game's start (may be empty).
     std::function<void(plat::HWND window)> onReady;
     // The application's argument text and the process's whole command line.

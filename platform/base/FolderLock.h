@@ -8,7 +8,14 @@
 // to hand it to. That child's InitProcess keeps the handle, and its first TakeFolderLock of the
 // same folder (judged by device and inode) adopts it: both processes then hold the one lock, so no
 // other process can take it between the two; each lets go when it ends. A handed-down lock of
-// another folder is let go. Thread-safe.
+// another folder is let go.
+//
+// Beside the lock, each holder keeps a mark of its own that says it is still at work; it drops the
+// mark (MarkEnding) once it only winds down. A start that finds the lock held can so tell a holder
+// at work (refuse at once) from one on its way out (wait for it). The mark is never handed down:
+// a holder that hands the lock to a child and then ends leaves the child's own mark standing.
+// Thread-safe.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,20 +35,28 @@ int HandedFolderLockHandle();
 
 class FolderLock {
 public:
-    explicit FolderLock(int handle) : handle_(handle) {}
+    FolderLock(int handle, int mark) : handle_(handle), mark_(mark) {}
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    // This holder only winds down from now on: it keeps the lock until it ends, but a start that
+    // finds the lock held learns that it may wait for it (kHeldByEnding).
+    void MarkEnding();
+
 private:
     friend int detail::FolderLockHandle(const FolderLock& lock);
     const int handle_;
+    std::atomic<int> mark_;  // -1 once ending (or when the mark could not be made)
 };
 
 enum class FolderLockResult {
     kTaken,          // this process holds the lock now (taken, or handed down by its parent)
-    kHeldElsewhere,  // another process holds it
-    kCannotOpen,     // the folder cannot be opened or locked; the last error says why
+    kHeldElsewhere,  // another process holds it and is at work (or cannot be told apart from one)
+    // Held, but no holder's mark stands: its holders marked themselves ending (it is free once
+    // they have ended), or one has only just taken it and sets its mark in a moment; look again.
+    kHeldByEnding,
+    kCannotOpen,  // the folder cannot be opened or locked; the last error says why
 };
 
 // Takes the folder's lock without waiting; `*lock` is set when taken and left empty otherwise.

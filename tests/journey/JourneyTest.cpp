@@ -17,6 +17,7 @@
 #include "tests/fixtures/server/LoopbackServer.h"
 #include "tools/journey/Journey.h"
 #include "tools/journey/NginxSite.h"
+#include "tools/journey/SuiteState.h"
 #include "tools/journey/Waiting.h"
 #include "tools/tree-builder/TreeFiles.h"
 
@@ -143,13 +144,17 @@ TEST_F(SuiteJourney, ServerGoneDuringTheInstallThenBackInstallsOnTheNextStart) {
     EXPECT_FALSE(fs::exists(journey_->InstallFolder() + "/GameInfo.ini"));
     EXPECT_TRUE(journey_->WaitForWindow(Program::Launcher, 1s)) << journey_->Failure();
 
-    // The server is back; the user closes the launcher (Exit) and starts it again.
+    // The server is back; the user closes the launcher (Exit) and, as soon as its window has
+    // gone, starts it again: the new start waits for the earlier process, which still winds down.
     ServeWithLoopback(port);
     ASSERT_TRUE(journey_->ClickIn(Program::Launcher, 1218 + 18, 23 + 18)) << journey_->Failure();
     ASSERT_TRUE(journey_->AnswerBox(Program::Launcher, true, "launcher-exit-question", 10s))
         << journey_->Failure();
-    ASSERT_TRUE(journey_->WaitUntilGone(Program::Launcher, 30s)) << journey_->Failure();
+    ASSERT_TRUE(journey_->WaitUntilNoWindow(Program::Launcher, 30s)) << journey_->Failure();
+    const size_t ending = velmora::tools::ProgramsRunningFrom(journey_->LauncherFolder()).size();
     ASSERT_TRUE(journey_->StartLauncher()) << journey_->Failure();
+    journey_->Say("   started again while " + std::to_string(ending) + " earlier launcher process(es) ended");
+    ASSERT_TRUE(journey_->WaitForWindow(Program::Launcher, 60s)) << journey_->Failure();
     ASSERT_TRUE(journey_->ReachReady()) << journey_->Failure();
 }
 

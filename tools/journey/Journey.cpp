@@ -254,6 +254,26 @@ void Journey::Shot(Program program, const std::string& name) {
     }
 }
 
+std::vector<std::vector<uint32_t>> Journey::PicturesOf(Program program) {
+    std::vector<std::vector<uint32_t>> pictures;
+    for (const ScreenWindow& window : WindowsOf(program)) {
+        pictures.push_back(screen_.Pixels(window.rect));
+    }
+    return pictures;
+}
+
+bool Journey::WaitUntilDrawn(Program program, std::chrono::milliseconds timeout) {
+    return WaitUntil(timeout, [&] {
+        for (const std::vector<uint32_t>& picture : PicturesOf(program)) {
+            if (std::all_of(picture.begin(), picture.end(),
+                            [&](uint32_t pixel) { return pixel == picture[0]; })) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
 bool Journey::ClickIn(Program program, int x, int y) {
     const std::vector<ScreenWindow> windows = WindowsOf(program);
     if (windows.empty()) {
@@ -277,7 +297,7 @@ bool Journey::HasBox(Program program, ScreenWindow* box) {
 }
 
 bool Journey::ShootThenClick(Program program, const std::string& shotName, int x, int y) {
-    Pause(500ms);  // the window paints once it is mapped
+    WaitUntilDrawn(program, 10s);
     Shot(program, shotName);
     Pace();
     return ClickIn(program, x, y);
@@ -290,7 +310,7 @@ bool Journey::AnswerBox(Program program, bool right, const std::string& shotName
     if (!shown) {
         return Fail(std::string("no message box of the ") + ProgramName(program) + " appeared");
     }
-    Pause(300ms);  // the box paints once it is mapped
+    WaitUntilDrawn(program, 10s);
     Shot(program, shotName);
     Pace();
     const Point button = right ? kBoxRight : kBoxLeft;
@@ -333,6 +353,11 @@ bool Journey::WaitUntilGone(Program program, std::chrono::milliseconds timeout) 
     return gone || Fail(std::string("the ") + ProgramName(program) + " did not end");
 }
 
+bool Journey::WaitUntilNoWindow(Program program, std::chrono::milliseconds timeout) {
+    return WaitUntil(timeout, [&] { return WindowsOf(program).empty(); }) ||
+           Fail(std::string("the ") + ProgramName(program) + "'s window did not close");
+}
+
 std::string Journey::ClientDifference(const std::string& version) const {
     return CompareFolders(GameVersionFolder(publish_, version) + "/client", InstallFolder() + "/client",
                           true);
@@ -351,11 +376,16 @@ bool Journey::RunSetup() {
         return Fail("cannot start " + config_.setupProgram);
     }
     setupPid_ = setup->Pid();
-    if (!WaitForWindow(Program::Setup, 60s) ||
-        !ShootThenClick(Program::Setup, "setup", kSetupStart.x, kSetupStart.y)) {
+    if (!WaitForWindow(Program::Setup, 60s)) {
         return false;
     }
-    Pause(200ms);
+    WaitUntilDrawn(Program::Setup, 10s);
+    const std::vector<std::vector<uint32_t>> choosePage = PicturesOf(Program::Setup);
+    if (!ShootThenClick(Program::Setup, "setup", kSetupStart.x, kSetupStart.y)) {
+        return false;
+    }
+    // The click brings the install page (or setup is over already).
+    WaitUntil(10s, [&] { return PicturesOf(Program::Setup) != choosePage; });
     Shot(Program::Setup, "setup-installing");
     if (setup->Wait(60000) != plat::kWaitObject0) {
         return Fail("setup did not end after its install");
@@ -400,8 +430,8 @@ bool Journey::SelfPatchAndRelaunch() {
     if (!WaitForWindow(Program::Launcher, 60s)) {
         return false;
     }
-    // The first window may last only as long as the self patch: shot at once.
-    Pause(200ms);
+    // The first window may last only as long as the self patch: shot as soon as it shows.
+    WaitUntilDrawn(Program::Launcher, 10s);
     Shot(Program::Launcher, "launcher-self-patch");
     const std::string launcherProgram = LauncherFolder() + "/Launcher.exe";
     if (!WaitUntil(60s, [&] { return ReadStampedVersion(launcherProgram) == kPublishedLauncherVersion; })) {
@@ -417,7 +447,7 @@ bool Journey::SelfPatchAndRelaunch() {
     if (!WaitForWindow(Program::Launcher, 60s)) {
         return false;
     }
-    Pause(500ms);
+    WaitUntilDrawn(Program::Launcher, 10s);
     Shot(Program::Launcher, "launcher-relaunched");
     return Check(
         CompareFolders(PublishedLauncherFolder(publish_), LauncherFolder(), false),
@@ -448,7 +478,7 @@ bool Journey::ReachReady() {
                 ? "the launcher asks a question on the way (is another Velmora.exe running on this machine?)"
                 : "the launcher did not get ready (no LE_GamePatchNoNeed in Launch.log)");
     }
-    Pause(1000ms);  // the pages finish loading
+    WaitUntilDrawn(Program::Launcher, 30s);  // the pages too, once loaded
     Shot(Program::Launcher, "launcher-ready");
     Pace();
     return Check(ClientDifference(kNewestVersion),
@@ -473,7 +503,7 @@ bool Journey::StartGame() {
         return Fail("the game did not start");
     }
     if (WaitUntil(10s, [&] { return !WindowsOf(Program::Game).empty(); })) {
-        Pause(500ms);
+        WaitUntilDrawn(Program::Game, 10s);
         Shot(Program::Game, "game");
     }
     const std::string client = fs::weakly_canonical(InstallFolder() + "/client", code).string();

@@ -67,8 +67,16 @@ public:
                    std::chrono::milliseconds timeout);
     bool ClickIn(Program program, int x, int y);
     bool StartLauncher();
+    // Until the program's processes have ended.
     bool WaitUntilGone(Program program, std::chrono::milliseconds timeout);
+    // Until no window of the program shows: what a user sees of a program that has closed, while
+    // its process may still wind down.
+    bool WaitUntilNoWindow(Program program, std::chrono::milliseconds timeout);
     void Shot(Program program, const std::string& name);
+    // Waits until each window of the program shows a picture: more than one colour, as a window
+    // shows once it has painted (just mapped, or a page still loading, it shows one). True when
+    // the program has no window; false at the time-out, which costs only a poorer picture.
+    bool WaitUntilDrawn(Program program, std::chrono::milliseconds timeout);
     // "" when the client folder holds exactly that published version.
     std::string ClientDifference(const std::string& version) const;
 
@@ -88,6 +96,8 @@ private:
     bool HasBox(Program program, ScreenWindow* box = nullptr);
     // A picture of the program's windows, then a click at (x, y) of its main window.
     bool ShootThenClick(Program program, const std::string& shotName, int x, int y);
+    // The pixels of the program's windows, the largest first.
+    std::vector<std::vector<uint32_t>> PicturesOf(Program program);
     void Pace() const;
 
     JourneyConfig config_;

@@ -79,6 +79,14 @@ std::vector<Window> TopLevelWindows(Display* display) {
     return windows;
 }
 
+// The screen area clipped to the screen; empty when nothing of it shows.
+ScreenRect Clip(const ScreenRect& area, const ScreenRect& screen) {
+    const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, screen.width);
+    const int bottom = std::min(area.y + area.height, screen.height);
+    return right <= left || bottom <= top ? ScreenRect{} : ScreenRect{left, top, right - left, bottom - top};
+}
+
 }  // namespace
 
 XScreen::~XScreen() {
@@ -124,36 +132,47 @@ std::vector<ScreenWindow> XScreen::VisibleWindows() {
     return result;
 }
 
-bool XScreen::Capture(const ScreenRect& area, const std::string& pngPath) {
-    const ScreenRect screen = Bounds();
-    const int left = std::max(area.x, 0), top = std::max(area.y, 0);
-    const int right = std::min(area.x + area.width, screen.width);
-    const int bottom = std::min(area.y + area.height, screen.height);
-    if (display_ == nullptr || right <= left || bottom <= top) {
-        return false;
+std::vector<uint32_t> XScreen::Pixels(const ScreenRect& area) {
+    const ScreenRect clipped = Clip(area, Bounds());
+    if (display_ == nullptr || clipped.width == 0) {
+        return {};
     }
-    XImage* image =
-        XGetImage(display_, DefaultRootWindow(display_), left, top, static_cast<unsigned>(right - left),
-                  static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), clipped.x, clipped.y,
+                              static_cast<unsigned>(clipped.width), static_cast<unsigned>(clipped.height),
+                              AllPlanes, ZPixmap);
     if (image == nullptr) {
-        return false;
+        return {};
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, right - left, bottom - top);
-    unsigned char* pixels = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    cairo_surface_flush(surface);
-    for (int y = 0; y < bottom - top; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < right - left; ++x) {
+    std::vector<uint32_t> pixels;
+    pixels.reserve(static_cast<size_t>(clipped.width) * static_cast<size_t>(clipped.height));
+    for (int y = 0; y < clipped.height; ++y) {
+        for (int x = 0; x < clipped.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
             const uint32_t red = static_cast<uint32_t>((pixel & image->red_mask) >> 16) & 0xFF;
             const uint32_t green = static_cast<uint32_t>((pixel & image->green_mask) >> 8) & 0xFF;
             const uint32_t blue = static_cast<uint32_t>(pixel & image->blue_mask) & 0xFF;
-            row[x] = (red << 16) | (green << 8) | blue;
+            pixels.push_back((red << 16) | (green << 8) | blue);
         }
     }
-    cairo_surface_mark_dirty(surface);
     XDestroyImage(image);
+    return pixels;
+}
+
+bool XScreen::Capture(const ScreenRect& area, const std::string& pngPath) {
+    const ScreenRect clipped = Clip(area, Bounds());
+    const std::vector<uint32_t> pixels = Pixels(clipped);
+    if (pixels.empty()) {
+        return false;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, clipped.width, clipped.height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    cairo_surface_flush(surface);
+    for (int y = 0; y < clipped.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        std::copy_n(pixels.begin() + static_cast<ptrdiff_t>(y) * clipped.width, clipped.width, row);
+    }
+    cairo_surface_mark_dirty(surface);
     const bool written = cairo_surface_write_to_png(surface, pngPath.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return written;

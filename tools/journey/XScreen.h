@@ -2,6 +2,7 @@
 // The X display as the journey sees it from outside the programs: their visible top-level windows
 // (found by the process that owns them), pictures of screen areas as PNG files, and mouse clicks
 // through xdotool, as a user would make them. Single-threaded.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     std::vector<ScreenWindow> VisibleWindows();
     // Writes the screen area (clipped to the screen) as a PNG file.
     bool Capture(const ScreenRect& area, const std::string& pngPath);
+    // The screen area's pixels (clipped to the screen), row by row as 0xRRGGBB; empty when there
+    // is nothing to see.
+    std::vector<uint32_t> Pixels(const ScreenRect& area);
     ScreenRect Bounds();
 
     // Moves the pointer to the screen point and clicks the left button; with `slow`, the pointer

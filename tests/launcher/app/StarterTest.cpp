@@ -242,6 +242,72 @@ TEST_F(StarterTest, TheWindowProcessHoldsTheFolderForItsLife) {
     EXPECT_FALSE(FolderFree()) << "the lock goes with the process, not with the window";
 }
 
+TEST_F(StarterTest, AStartWaitsForALauncherWhoseWindowHasClosedAndNotForOneWhoseWindowIsOpen) {
+    WriteSandboxFile("Launcher.exe", "program");
+    // A start while the earlier launcher's window is open ends at once.
+    {
+        std::string said;
+        CWQLauncherApp earlier = MakeApp("Launch.bin -runbin ", "Launch.bin");
+        earlier.Environment().runWindow = [&](CWQLauncherApp&) {
+            ++windows;
+            testing::internal::CaptureStderr();
+            CWQLauncherApp again = MakeApp("Launcher.exe", "Launcher.exe");
+            EXPECT_FALSE(again.InitInstance());
+            said = testing::internal::GetCapturedStderr();
+        };
+        EXPECT_FALSE(earlier.InitInstance());
+        EXPECT_NE(said.find("A launcher already runs from " + plat::GetCurrentFolder()), std::string::npos);
+        EXPECT_TRUE(sleeps.empty());
+        EXPECT_TRUE(started.empty());
+        EXPECT_EQ(windows, 1);
+    }
+
+    // The earlier window has closed and its process winds down for a number of looks (or longer
+    // than a start waits): the start waits for it, a bounded time.
+    constexpr int kNeverEnds = -1;
+    for (const int endsAfterLooks : {1, 40, 300, kNeverEnds}) {
+        SCOPED_TRACE(endsAfterLooks);
+        sleeps.clear();
+        started.clear();
+        windows = 0;
+        fs::remove("Launch.log.bak");
+        auto earlier = std::make_unique<CWQLauncherApp>(MakeApp("Launch.bin -runbin ", "Launch.bin"));
+        EXPECT_FALSE(earlier->InitInstance());
+        EXPECT_FALSE(FolderFree()) << "the earlier process still holds the folder";
+        const std::string earlierLog = ReadWholeFile("Launch.log");
+
+        CWQLauncherApp again = MakeApp("Launcher.exe", "Launcher.exe");
+        again.Environment().sleep = [&](uint32_t milliseconds) {
+            sleeps.push_back(milliseconds);
+            EXPECT_EQ(ReadWholeFile("Launch.log"), earlierLog)
+                << "the start waits before it touches anything";
+            EXPECT_TRUE(started.empty());
+            if (static_cast<int>(sleeps.size()) == endsAfterLooks) {
+                earlier.reset();  // its process ends
+            }
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(again.InitInstance());
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (endsAfterLooks == kNeverEnds) {
+            EXPECT_EQ(sleeps, std::vector<uint32_t>(300, 50));
+            EXPECT_NE(said.find("The launcher that ran from " + plat::GetCurrentFolder() +
+                                " has not ended in 15 seconds; this start ends"),
+                      std::string::npos);
+            EXPECT_TRUE(started.empty());
+            EXPECT_EQ(ReadWholeFile("Launch.log"), earlierLog);
+            EXPECT_FALSE(fs::exists("Launch.log.bak"));
+        } else {
+            EXPECT_EQ(sleeps, std::vector<uint32_t>(endsAfterLooks, 50));
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(started, std::vector<std::wstring>{L"Launch.bin -runbin "});
+            EXPECT_TRUE(startedWhileLocked);
+            EXPECT_TRUE(fs::exists("Launch.log.bak"));
+        }
+        EXPECT_EQ(windows, 1) << "the earlier window alone";
+    }
+}
+
 TEST_F(StarterTest, TheWorkingCopyAndOtherNamesRunTheWindow) {
     WriteSandboxFile("Launcher.exe", "program");
     WriteSandboxFile("Launch.log", "previous run\n");

@@ -10,7 +10,9 @@
 #include <memory>
 #include <thread>
 
+#include "platform/base/FolderLock.h"
 #include "platform/base/Process.h"
+#include "telemetry/BiPost.h"
 #include "tests/Procedure/EndToEndSupport.h"
 #include "tests/launcher/e2e/LauncherEndToEndSupport.h"
 
@@ -107,6 +109,45 @@ TEST(LauncherEndToEndTest, OfFiveStartsAtOnceOneRunsAndTheOthersTouchNothing) {
     EXPECT_EQ(Occurrences(logs, "runbin: 0"), 1u) << logs;
     EXPECT_EQ(Occurrences(logs, "could not be replaced"), 0u) << logs;
     EXPECT_NE(logs.find("NM_LAUNCHER_SELF_PATCH_DONE"), std::string::npos);
+}
+
+// What a start of the launcher would find now, without keeping the lock when it is free.
+plat::FolderLockResult FolderState(const std::string& folder) {
+    std::unique_ptr<plat::FolderLock> lock;
+    return plat::TakeFolderLock(folder, &lock);
+}
+
+// The user closes the launcher and starts it again at once. The earlier process winds down for
+// seconds after its window closed (its telemetry gets no answer, so it waits for its events):
+// the new start waits for it to end, then runs.
+TEST(LauncherEndToEndTest, AStartRightAfterTheWindowClosedWaitsForTheEndingLauncherThenRuns) {
+    LauncherRun run;
+    FaultRule unanswered;
+    unanswered.body = "0";
+    unanswered.stallAfterBytes = 0;
+    run.Server().SetRule(kBiServicePath, unanswered);
+    const std::string folder = fs::absolute(run.LauncherFolder()).string();
+    ASSERT_TRUE(run.Start());
+    // The game's start closes the window; the process still holds the folder.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (FolderState(folder) != plat::FolderLockResult::kHeldByEnding &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(FolderState(folder), plat::FolderLockResult::kHeldByEnding) << run.Logs();
+    ASSERT_EQ(run.WaitForGameRecord(30).size(), 2u) << run.Logs();
+
+    // The starter ends once it has started its working copy, after the earlier launcher ended.
+    ASSERT_TRUE(run.Start(false));
+    EXPECT_FALSE(plat::IsProgramFileRunning(folder + "/Launcher.exe")) << "the earlier launcher still runs";
+    // Its working copy holds the folder, at work (from its first moment, once it has set its mark).
+    const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (FolderState(folder) != plat::FolderLockResult::kHeldElsewhere &&
+           std::chrono::steady_clock::now() < ready) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(FolderState(folder), plat::FolderLockResult::kHeldElsewhere) << run.Logs();
+    EXPECT_TRUE(plat::IsProgramFileRunning(folder + "/Launch.bin")) << run.Logs();
 }
 
 }  // namespace

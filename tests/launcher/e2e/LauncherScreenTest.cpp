@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -237,12 +238,17 @@ TEST(LauncherScreenTest, AStartByHandPassesNothingItInheritedToTheBrowsersProces
     }
     ASSERT_TRUE(browserRuns()) << run.Logs();
     for (pid_t pid : RunningDescendants()) {
-        for (const fs::path& file : OpenFiles(pid)) {
+        const std::vector<fs::path> files = OpenFiles(pid);
+        for (const fs::path& file : files) {
             for (const auto& [number, outside] : inherited) {
                 EXPECT_NE(file, outside)
                     << ProgramOf(pid) << " (" << pid << ") holds what descriptor " << number << " led to";
             }
         }
+        // The launcher alone holds its folder (the lock and its mark): a browser process that
+        // outlived it would keep a new start out, or look like a launcher at work.
+        EXPECT_EQ(std::count(files.begin(), files.end(), folder), pid == launcher ? 2 : 0)
+            << ProgramOf(pid) << " (" << pid << ")";
     }
     kill(launcher, SIGTERM);
     waitpid(launcher, nullptr, 0);

@@ -11,6 +11,7 @@
 #include "platform/base/Process.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/WindowTree.h"
 
 namespace velmora::test {
 
@@ -164,6 +165,7 @@ LauncherServices LauncherDlgTest::MakeServices(const std::wstring& argumentText,
     services.openPage = [this](const plat::Rect& place, const std::wstring& url, plat::HWND) {
         openedPages.emplace_back(place, url);
     };
+    services.onClosing = [this] { closings.push_back(plat::IsWindowVisible(dialog->GetSafeHwnd())); };
     services.argumentText = argumentText;
     services.commandLine = commandLine;
     return services;

@@ -92,6 +92,9 @@ public:
     // How long each event takes to be sent, as over a slow network; set before the window opens.
     std::chrono::milliseconds eventDelay{0};
     std::vector<std::pair<plat::Rect, std::wstring>> openedPages;
+    // For each time the window was told to close: whether it still showed then (read once its run
+    // has ended).
+    std::vector<bool> closings;
 
 private:
     LauncherServices MakeServices(const std::wstring& argumentText, const std::string& commandLine);

@@ -31,6 +31,7 @@ TEST_F(LauncherDlgTest, EscapeKeepsTheWindowEnterAndTheCloseCommandEndIt) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        closings.clear();
         RunModal();
         ASSERT_NE(hwnd, nullptr);
         // Escape first: had it ended the run, the result would be its IDCANCEL.
@@ -39,6 +40,8 @@ TEST_F(LauncherDlgTest, EscapeKeepsTheWindowEnterAndTheCloseCommandEndIt) {
         const std::optional<intptr_t> result = WaitForModalEnd();
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(*result, row.result);
+        // Told while it still showed: a start from then on waits for this launcher to end.
+        EXPECT_EQ(closings, std::vector<bool>{true});
         TearDown();
         SetUp();
     }
@@ -67,6 +70,7 @@ TEST_F(LauncherDlgTest, ReadyAndTheCloseButtonsQuestionConfirmedEndsTheRun) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, plat::IDCANCEL);
     EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(closings, std::vector<bool>{true}) << "the declined close told nothing";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The folder lock: taken on the folder itself whatever the folder holds, refused while another
 // open of the folder holds it, and handed to exactly the child it is given to, which keeps it
-// after its parent has let go.
+// after its parent has let go; a holder that marked itself ending is told apart from one at work,
+// each holder by its own mark.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -67,6 +68,10 @@ TEST(FolderLock, TheFolderItselfIsLockedWhateverItHolds) {
         EXPECT_EQ(TryOnce("./LAUNCHER/"), FolderLockResult::kHeldElsewhere);
         fs::create_directory_symlink(fs::absolute("launcher"), "link");
         EXPECT_EQ(TryOnce("link"), FolderLockResult::kHeldElsewhere);
+        // Its window closed, the holder only winds down: still held, but worth waiting for.
+        first->MarkEnding();
+        EXPECT_EQ(TryOnce("launcher"), FolderLockResult::kHeldByEnding);
+        EXPECT_EQ(TryOnce("link"), FolderLockResult::kHeldByEnding);
         first.reset();
         EXPECT_EQ(TryOnce("link"), FolderLockResult::kTaken);
         fs::remove("link");
@@ -110,8 +115,10 @@ protected:
         return true;
     }
 
+    // The helper marks itself ending once the file "<report>-ends" exists.
     bool StartHelper(const std::string& report, const FolderLock* handOver) {
-        const std::string line = QuoteArgument(kHelper) + " lock launcher " + report + " release";
+        const std::string line =
+            QuoteArgument(kHelper) + " lock launcher " + report + " release " + report + "-ends";
         return StartDetachedProcess(line, "", handOver);
     }
 };
@@ -128,6 +135,29 @@ TEST_F(HandedLock, TheChildKeepsTheLockItWasHandedAfterItsParentLetGo) {
     ASSERT_TRUE(StartHelper("second", nullptr));
     EXPECT_EQ(WaitForReport("second"), "held|-");
 
+    EXPECT_TRUE(ReleaseHelpers());
+}
+
+TEST_F(HandedLock, EachHolderMarksItsOwnEndAndTheLockLooksEndingOnlyWhenAllHave) {
+    std::unique_ptr<FolderLock> starter;
+    ASSERT_EQ(Take("launcher", &starter), FolderLockResult::kTaken);
+    // A window that restarts its launcher: it hands the lock on and then winds down.
+    ASSERT_TRUE(StartHelper("window", starter.get()));
+    EXPECT_EQ(WaitForReport("window"), "taken|fd3");
+    starter->MarkEnding();
+    EXPECT_EQ(TryOnce("launcher"), FolderLockResult::kHeldElsewhere) << "the new launcher is at work";
+    ASSERT_TRUE(StartHelper("second", nullptr));
+    EXPECT_EQ(WaitForReport("second"), "held|-");
+
+    // The new launcher's window closes too, while the old one still ends: worth waiting for, from
+    // this process and from any other.
+    std::ofstream("window-ends") << "go";
+    EXPECT_EQ(WaitForReport("window.ending"), "ending");
+    EXPECT_EQ(TryOnce("launcher"), FolderLockResult::kHeldByEnding);
+    ASSERT_TRUE(StartHelper("third", nullptr));
+    EXPECT_EQ(WaitForReport("third"), "ending|-");
+    starter.reset();
+    EXPECT_EQ(TryOnce("launcher"), FolderLockResult::kHeldByEnding);
     EXPECT_TRUE(ReleaseHelpers());
 }
 

@@ -13,11 +13,12 @@
 //                           copy with "report <file>" and ends without waiting for it
 //   machine-set <text>      sets "Shared"\"Value" in the machine hive
 //   machine-get             prints "Shared"\"Value" of the machine hive between '[' and ']'
-//   lock <folder> <report> <release>
-//                           takes the folder's lock (TakeFolderLock), writes "taken", "held" or
-//                           "cannot-open" and whether descriptor 3 was open at its start ("|fd3"
-//                           or "|-") to <report>, then holds the lock until the file <release>
-//                           exists
+//   lock <folder> <report> <release> [<ending>]
+//                           takes the folder's lock (TakeFolderLock), writes "taken", "held",
+//                           "ending" or "cannot-open" and whether descriptor 3 was open at its
+//                           start ("|fd3" or "|-") to <report>, then holds the lock until the file
+//                           <release> exists; once the file <ending> exists it marks itself ending
+//                           and writes "ending" to "<report>.ending"
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -85,21 +86,35 @@ int SetMachineValue(const std::string& text) {
     return key->SetString(L"Value", plat::Utf8ToWide(text)) == 0 ? 0 : 3;
 }
 
-int HoldFolderLock(const std::string& folder, const std::string& reportPath, const std::string& release) {
+bool WriteReport(const std::string& reportPath, const std::string& line) {
+    FILE* out = fopen((reportPath + ".part").c_str(), "w");
+    return out != nullptr && fwrite(line.data(), 1, line.size(), out) == line.size() && fclose(out) == 0 &&
+           rename((reportPath + ".part").c_str(), reportPath.c_str()) == 0;
+}
+
+int HoldFolderLock(const std::string& folder, const std::string& reportPath, const std::string& release,
+                   const std::string& ending) {
     // Only a handed-down lock arrives at descriptor 3; nothing else is inherited there.
     const bool inherited = fcntl(3, F_GETFD) != -1;
     std::unique_ptr<plat::FolderLock> lock;
     const plat::FolderLockResult result = plat::TakeFolderLock(folder, &lock);
     std::string line = result == plat::FolderLockResult::kTaken           ? "taken"
                        : result == plat::FolderLockResult::kHeldElsewhere ? "held"
+                       : result == plat::FolderLockResult::kHeldByEnding  ? "ending"
                                                                           : "cannot-open";
     line += inherited ? "|fd3" : "|-";
-    FILE* out = fopen((reportPath + ".part").c_str(), "w");
-    if (out == nullptr || fwrite(line.data(), 1, line.size(), out) != line.size() || fclose(out) != 0 ||
-        rename((reportPath + ".part").c_str(), reportPath.c_str()) != 0)
+    if (!WriteReport(reportPath, line))
         return 2;
-    while (lock && !plat::PathExists(release))
+    bool marked = false;
+    while (lock && !plat::PathExists(release)) {
+        if (!marked && !ending.empty() && plat::PathExists(ending)) {
+            lock->MarkEnding();
+            marked = true;
+            if (!WriteReport(reportPath + ".ending", "ending"))
+                return 2;
+        }
         plat::Sleep(20);
+    }
     return 0;
 }
 
@@ -151,7 +166,7 @@ int main(int argc, char** argv) {
     if (mode == "machine-get")
         return PrintMachineValue();
     if (mode == "lock" && argc > 4)
-        return HoldFolderLock(argv[2], argv[3], argv[4]);
+        return HoldFolderLock(argv[2], argv[3], argv[4], argc > 5 ? argv[5] : "");
     fprintf(stderr, "unknown mode\n");
     return 100;
 }
