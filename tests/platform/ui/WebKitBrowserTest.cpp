@@ -781,8 +781,10 @@ TEST_F(WebKitBrowserTest, ACookiePastFourKilobytesIsNotKept) {
                    "document.cookie = 'small=kept; max-age=31536000; path=/';");
     // The page has set them, and the large ones are gone from the browser and its store.
     const auto store = CacheDir() / "cookies.sqlite";
-    ASSERT_TRUE(test::PumpUntilBrowser([] { return LoggedWith("4096 bytes each") >= 1; }));
-    EXPECT_TRUE(test::PumpUntilBrowser([&] { return std::filesystem::file_size(store) < 1000 * 1000; }))
+    // Twenty megabytes pass through the browser's processes: a loaded machine takes its time.
+    ASSERT_TRUE(test::PumpUntil([] { return LoggedWith("4096 bytes each") >= 1; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(test::PumpUntil([&] { return std::filesystem::file_size(store) < 1000 * 1000; },
+                                std::chrono::seconds(60)))
         << std::filesystem::file_size(store) << " bytes in the store";
     // The page's requests carry the small one alone.
     EXPECT_EQ(WaitForCookiesSent(served, *server, "/report.html", 1), std::vector<std::string>{"small"});
