@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/base/LogThrottle.h"
 #include "platform/ui/webkit/CookieLimits.h"
 
 namespace plat::webkit {
@@ -20,28 +22,25 @@ size_t Length(const char* text) {
     return text != nullptr ? std::strlen(text) : 0;
 }
 
-std::string Key(const char* domain, const char* path, const char* name) {
-    std::string key = domain != nullptr ? domain : "";
-    key += '\n';
-    key += path != nullptr ? path : "";
-    key += '\n';
-    key += name != nullptr ? name : "";
-    return key;
+std::string_view Text(const char* text) {
+    return text != nullptr ? std::string_view(text) : std::string_view();
 }
 
-size_t ValueHash(SoupCookie* cookie) {
-    const char* value = soup_cookie_get_value(cookie);
-    GDateTime* expires = soup_cookie_get_expires(cookie);
-    std::string identity = value != nullptr ? value : "";
-    identity += '\n';
-    identity += std::to_string(expires != nullptr ? g_date_time_to_unix(expires) : -1);
-    return std::hash<std::string>{}(identity);
+std::string Key(SoupCookie* cookie) {
+    return CookieKey(Text(soup_cookie_get_domain(cookie)), Text(soup_cookie_get_path(cookie)),
+                     Text(soup_cookie_get_name(cookie)));
 }
 
 }  // namespace
 
-CookieKeeper::CookieKeeper(WebKitCookieManager* manager, std::function<void(const std::string&)> log)
+CookieKeeper::CookieKeeper(WebKitCookieManager* manager, std::vector<StoredCookie> stored,
+                           std::function<void(const std::string&)> log)
     : manager_(WEBKIT_COOKIE_MANAGER(g_object_ref(manager))), log_(std::move(log)) {
+    // Older than any listing (listing 0), in the order the store's rows were written.
+    uint64_t order = 0;
+    for (StoredCookie& cookie : stored) {
+        seen_[std::move(cookie.key)] = Seen{++order, cookie.valueHash};
+    }
     g_signal_connect(manager_, "changed", G_CALLBACK(+[](WebKitCookieManager*, gpointer keeper) {
                          static_cast<CookieKeeper*>(keeper)->Changed();
                      }),
@@ -103,37 +102,70 @@ void CookieKeeper::Keep(GList* cookies) {
         const char* domain = soup_cookie_get_domain(cookie);
         const char* path = soup_cookie_get_path(cookie);
         const char* name = soup_cookie_get_name(cookie);
-        const std::string key = Key(domain, path, name);
-        const size_t value = ValueHash(cookie);
+        std::string key = Key(cookie);
+        const size_t value = CookieValueHash(Text(soup_cookie_get_value(cookie)));
+        ++position;
         auto before = seen_.find(key);
-        Seen now{listing, value};
+        Seen now{(listing << kOrderBits) | std::min(position, uint64_t{0xffffffff}), value};
         if (before != seen_.end() && before->second.value == value) {
             now = before->second;
         }
-        seen[key] = now;
+        seen[std::move(key)] = now;
         listed.push_back(cookie);
         const size_t nameValue = Length(name) + Length(soup_cookie_get_value(cookie));
-        facts.push_back(CookieFacts{CookieHost(domain != nullptr ? domain : ""),
-                                    (now.listing << kOrderBits) | std::min(++position, uint64_t{0xffffffff}),
-                                    nameValue, nameValue + Length(domain) + Length(path)});
+        const size_t domainBytes = Length(domain);
+        const size_t pathBytes = Length(path);
+        facts.push_back(CookieFacts{CookieHost(Text(domain)), now.age, nameValue,
+                                    nameValue + domainBytes + pathBytes, domainBytes, pathBytes});
     }
     seen_ = std::move(seen);
 
     const std::vector<size_t> dropped = CookiesOverTheLimits(facts);
     for (size_t index : dropped) {
         webkit_cookie_manager_delete_cookie(manager_, listed[index], nullptr, nullptr, nullptr);
-        seen_.erase(Key(soup_cookie_get_domain(listed[index]), soup_cookie_get_path(listed[index]),
-                        soup_cookie_get_name(listed[index])));
+        seen_.erase(Key(listed[index]));
     }
-    if (dropped.empty() || !log_) {
+    if (!dropped.empty() && log_) {
+        Dropped(dropped.size());
+    }
+}
+
+void CookieKeeper::Dropped(size_t count) {
+    heldCookies_ += count;
+    ++heldListings_;
+    const gint64 interval = gint64{LogThrottle::kIntervalMilliseconds} * 1000;
+    const gint64 sinceLine = g_get_monotonic_time() - lastLine_;
+    if (!lineWritten_ || sinceLine >= interval) {
+        WriteDropped();
         return;
     }
-    if (const uint32_t count = dropped_.Pass(static_cast<uint32_t>(g_get_monotonic_time() / 1000))) {
-        log_("a page's cookies beyond " + std::to_string(kCookiesPerHost) + " a host, " +
-             std::to_string(kCookiesInAll) + " in all or " + std::to_string(kCookieNameValueBytes) +
-             " bytes each were dropped (" + std::to_string(dropped.size()) + ", the oldest first)" +
-             LogThrottle::Times(count));
+    if (std::exchange(lineDue_, true)) {
+        return;
     }
+    // Nothing may follow: the count held back is written when its minute ends all the same.
+    g_timeout_add(
+        static_cast<guint>((interval - sinceLine) / 1000 + 1),
+        +[](gpointer keeper) -> gboolean {
+            auto* self = static_cast<CookieKeeper*>(keeper);
+            self->lineDue_ = false;
+            if (self->heldListings_ > 0) {
+                self->WriteDropped();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void CookieKeeper::WriteDropped() {
+    log_("a page's cookies beyond " + std::to_string(kCookiesPerHost) + " a host, " +
+         std::to_string(kCookiesInAll) + " in all, " + std::to_string(kCookieNameValueBytes) +
+         " bytes each or " + std::to_string(kCookieDomainPathBytes) +
+         " bytes of domain or path were dropped (" + std::to_string(heldCookies_) + ", the oldest first)" +
+         LogThrottle::Times(heldListings_));
+    lineWritten_ = true;
+    lastLine_ = g_get_monotonic_time();
+    heldCookies_ = 0;
+    heldListings_ = 0;
 }
 
 }  // namespace plat::webkit

@@ -1,6 +1,7 @@
 #include "platform/ui/webkit/CookieLimits.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <numeric>
 
@@ -31,7 +32,8 @@ std::vector<size_t> CookiesOverTheLimits(const std::vector<CookieFacts>& cookies
     bool full = false;  // the limits in all are reached: every older cookie goes
     for (size_t index : newestFirst) {
         const CookieFacts& cookie = cookies[index];
-        if (cookie.nameValueBytes > kCookieNameValueBytes) {
+        if (cookie.nameValueBytes > kCookieNameValueBytes || cookie.domainBytes > kCookieDomainPathBytes ||
+            cookie.pathBytes > kCookieDomainPathBytes) {
             dropped.push_back(index);
             continue;
         }
@@ -51,6 +53,17 @@ std::vector<size_t> CookiesOverTheLimits(const std::vector<CookieFacts>& cookies
     }
     std::sort(dropped.begin(), dropped.end());
     return dropped;
+}
+
+std::string CookieKey(std::string_view domain, std::string_view path, std::string_view name) {
+    std::string key;
+    key.reserve(domain.size() + path.size() + name.size() + 2);
+    key.append(domain).append(1, '\n').append(path).append(1, '\n').append(name);
+    return key;
+}
+
+size_t CookieValueHash(std::string_view value) {
+    return std::hash<std::string_view>{}(value);
 }
 
 }  // namespace plat::webkit

@@ -1,11 +1,15 @@
 #include "platform/ui/webkit/CookieStore.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/webkit/CookieLimits.h"
@@ -75,7 +79,7 @@ private:
     std::string error_;
 };
 
-// Whether SQLite can read the whole store as a database of cookies; why not, when it cannot.
+// Whether SQLite can read the whole store as a database; why not, when it cannot.
 bool Readable(Store& store, std::string* why) {
     if (store.Db() == nullptr) {
         *why = store.Error();
@@ -86,18 +90,98 @@ bool Readable(Store& store, std::string* why) {
         *why = store.Error().empty() ? check : store.Error();
         return false;
     }
-    if (!store.Exec(kCreateTable)) {
-        *why = store.Error();
-        return false;
-    }
     return true;
 }
 
-void MoveAside(const std::string& storeFile) {
-    const std::string damaged = storeFile + kDamagedSuffix;
-    ::rename(storeFile.c_str(), damaged.c_str());
-    // A journal left beside it belongs to the damaged store: the new store must not replay it.
-    ::rename((storeFile + "-journal").c_str(), (damaged + "-journal").c_str());
+// Whether SQLite can write the store (a read-only file, a folder where its journal cannot be made);
+// the store is left as it was.
+bool Writable(Store& store, std::string* why) {
+    if (sqlite3_db_readonly(store.Db(), "main") == 1) {
+        *why = "the file is read-only";
+        return false;
+    }
+    if (!store.Exec("BEGIN IMMEDIATE") || !store.Exec("CREATE TABLE velmora_write_check (x)")) {
+        *why = store.Error();
+        store.Exec("ROLLBACK");
+        return false;
+    }
+    store.Exec("ROLLBACK");
+    return true;
+}
+
+std::string ErrorText(int error) {
+    return std::strerror(error);
+}
+
+// Removes a link at `file`; false, with `why`, when one stays there.
+bool NoLinkAt(const std::string& file, std::string* why) {
+    struct stat status {};
+    if (lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode) || ::unlink(file.c_str()) == 0) {
+        return true;
+    }
+    *why = "a link at " + file + " cannot be removed: " + ErrorText(errno);
+    return false;
+}
+
+// Renames `from` to `to` unless something is there already; 0 or the error.
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL) {
+        return errno;
+    }
+    // A file system that cannot promise it: one launcher per folder makes the check enough.
+    struct stat status {};
+    if (lstat(to.c_str(), &status) == 0) {
+        return EEXIST;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// The files SQLite keeps beside a store while it writes.
+constexpr const char* kBesideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Moves the damaged store to the first free name of "<store>.damaged", "<store>.damaged.2", ...,
+// so that an earlier damaged store stays as it was; the name, or empty with `why`.
+std::string MoveAside(const std::string& storeFile, std::string* why) {
+    constexpr int kNames = 100;
+    int error = 0;
+    for (int number = 1; number <= kNames; ++number) {
+        std::string damaged = storeFile + kDamagedSuffix;
+        if (number > 1) {
+            damaged += "." + std::to_string(number);
+        }
+        error = MoveWithoutReplacing(storeFile, damaged);
+        if (error == 0) {
+            // What SQLite left beside it belongs to the damaged store: the new store must not
+            // replay it.
+            for (const char* suffix : kBesideSuffixes) {
+                const std::string beside = storeFile + suffix;
+                if (MoveWithoutReplacing(beside, damaged + suffix) != 0) {
+                    ::unlink(beside.c_str());
+                }
+            }
+            return damaged;
+        }
+        if (error != EEXIST && error != ENOTEMPTY && error != EISDIR) {
+            break;
+        }
+    }
+    *why = ErrorText(error);
+    return {};
+}
+
+// Removes the damaged store and what SQLite left beside it; false, with `why`, when it stays.
+bool Remove(const std::string& storeFile, std::string* why) {
+    if (::unlink(storeFile.c_str()) != 0 && errno != ENOENT) {
+        *why = ErrorText(errno);
+        return false;
+    }
+    for (const char* suffix : kBesideSuffixes) {
+        ::unlink((storeFile + suffix).c_str());
+    }
+    return true;
 }
 
 struct Row {
@@ -112,7 +196,7 @@ std::vector<Row> ReadRows(sqlite3* db) {
     if (sqlite3_prepare_v2(
             db,
             "SELECT id, host, length(CAST(name AS BLOB)) + length(CAST(value AS BLOB)), "
-            "length(CAST(host AS BLOB)) + length(CAST(path AS BLOB)) FROM moz_cookies ORDER BY id",
+            "length(CAST(host AS BLOB)), length(CAST(path AS BLOB)) FROM moz_cookies ORDER BY id",
             -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         return rows;
@@ -124,22 +208,54 @@ std::vector<Row> ReadRows(sqlite3* db) {
         row.facts.host = CookieHost(host != nullptr ? reinterpret_cast<const char*>(host) : "");
         row.facts.age = static_cast<uint64_t>(row.id);
         row.facts.nameValueBytes = static_cast<size_t>(sqlite3_column_int64(statement, 2));
-        row.facts.bytes = row.facts.nameValueBytes + static_cast<size_t>(sqlite3_column_int64(statement, 3));
+        row.facts.domainBytes = static_cast<size_t>(sqlite3_column_int64(statement, 3));
+        row.facts.pathBytes = static_cast<size_t>(sqlite3_column_int64(statement, 4));
+        row.facts.bytes = row.facts.nameValueBytes + row.facts.domainBytes + row.facts.pathBytes;
         rows.push_back(std::move(row));
     }
     sqlite3_finalize(statement);
     return rows;
 }
 
-size_t DropBeyondTheLimits(Store& store) {
+// The text of column `column` of the row `statement` stands on.
+std::string_view Column(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text),
+                                              static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                           : std::string_view();
+}
+
+// The cookies the store holds, in the order they were set (the browser adds a row for each cookie
+// it sets or changes).
+std::vector<StoredCookie> ReadCookies(sqlite3* db) {
+    std::vector<StoredCookie> cookies;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT host, path, name, value FROM moz_cookies ORDER BY id", -1, &statement,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            cookies.push_back(
+                StoredCookie{CookieKey(Column(statement, 0), Column(statement, 1), Column(statement, 2)),
+                             CookieValueHash(Column(statement, 3))});
+        }
+    }
+    sqlite3_finalize(statement);
+    return cookies;
+}
+
+struct Dropped {
+    size_t expired = 0;
+    size_t beyond = 0;
+};
+
+Dropped DropBeyondTheLimits(Store& store) {
+    Dropped dropped;
     // Expired cookies are never loaded again, but they would count against the limits.
     sqlite3_stmt* expired = nullptr;
-    size_t dropped = 0;
     if (sqlite3_prepare_v2(store.Db(), "DELETE FROM moz_cookies WHERE expiry <= ?1", -1, &expired, nullptr) ==
         SQLITE_OK) {
         sqlite3_bind_int64(expired, 1, static_cast<sqlite3_int64>(std::time(nullptr)));
         sqlite3_step(expired);
-        dropped += static_cast<size_t>(sqlite3_changes(store.Db()));
+        dropped.expired = static_cast<size_t>(sqlite3_changes(store.Db()));
     }
     sqlite3_finalize(expired);
 
@@ -165,33 +281,57 @@ size_t DropBeyondTheLimits(Store& store) {
     }
     sqlite3_finalize(remove);
     store.Exec("COMMIT");
-    return dropped + beyond.size();
+    dropped.beyond = beyond.size();
+    return dropped;
 }
 
 }  // namespace
 
-size_t PrepareCookieStore(const std::string& storeFile, const std::function<void(const std::string&)>& log) {
-    struct stat status {};
-    if (lstat(storeFile.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        ::unlink(storeFile.c_str());
-    }
-    std::string why;
-    {
-        Store store(storeFile);
-        if (Readable(store, &why)) {
-            why.clear();
-        }
-    }
-    if (!why.empty()) {
-        MoveAside(storeFile);
+PreparedCookieStore PrepareCookieStore(const std::string& storeFile,
+                                       const std::function<void(const std::string&)>& log) {
+    const auto say = [&log](const std::string& line) {
         if (log) {
-            log("the cookie store " + storeFile + " could not be read (" + why + "): it was moved to " +
-                storeFile + kDamagedSuffix + " and a new one started");
+            log(line);
+        }
+    };
+    const std::string forTheRun = ": the pages' cookies last for this run alone";
+    PreparedCookieStore prepared;
+    std::string why;
+    bool linksGone = NoLinkAt(storeFile, &why);
+    for (const char* suffix : kBesideSuffixes) {
+        linksGone = NoLinkAt(storeFile + suffix, &why) && linksGone;
+    }
+    if (!linksGone) {
+        say("the cookie store " + storeFile + " cannot be used (" + why + ")" + forTheRun);
+        return prepared;
+    }
+    struct stat status {};
+    bool damaged = false;
+    if (lstat(storeFile.c_str(), &status) == 0) {
+        Store store(storeFile);
+        damaged = !Readable(store, &why);
+    }
+    if (damaged) {
+        std::string moveWhy;
+        std::string removeWhy;
+        const std::string line = "the cookie store " + storeFile + " could not be read (" + why + ")";
+        if (const std::string aside = MoveAside(storeFile, &moveWhy); !aside.empty()) {
+            say(line + ": it was moved to " + aside + " and a new one started");
+        } else if (Remove(storeFile, &removeWhy)) {
+            say(line + " nor moved aside (" + moveWhy + "): it was removed and a new one started");
+        } else {
+            say(line + ", moved aside (" + moveWhy + ") nor removed (" + removeWhy + ")" + forTheRun);
+            return prepared;
         }
     }
+    why.clear();
     Store store(storeFile);
-    if (!Readable(store, &why)) {
-        return 0;  // the browser keeps its cookies in memory then
+    if (!Readable(store, &why) || !Writable(store, &why) || !store.Exec(kCreateTable)) {
+        if (why.empty()) {
+            why = store.Error();
+        }
+        say("the cookie store " + storeFile + " cannot be written (" + why + ")" + forTheRun);
+        return prepared;
     }
     // Deleted rows give their space back at every commit; an older store gets the setting now.
     if (store.Text("PRAGMA auto_vacuum") != "1") {
@@ -199,7 +339,19 @@ size_t PrepareCookieStore(const std::string& storeFile, const std::function<void
         store.Exec("VACUUM");
     }
     store.Exec(kCreateIndex);
-    return DropBeyondTheLimits(store);
+    const Dropped dropped = DropBeyondTheLimits(store);
+    prepared.usable = true;
+    prepared.dropped = dropped.expired + dropped.beyond;
+    if (prepared.dropped > 0) {
+        say("the cookie store's cookies beyond " + std::to_string(kCookiesPerHost) + " a host, " +
+            std::to_string(kCookiesInAll) + " in all, " + std::to_string(kCookieNameValueBytes) +
+            " bytes each or " + std::to_string(kCookieDomainPathBytes) +
+            " bytes of domain or path, and the expired ones, were dropped at the start (" +
+            std::to_string(dropped.beyond) + " beyond the limits, the oldest first, and " +
+            std::to_string(dropped.expired) + " expired)");
+    }
+    prepared.cookies = ReadCookies(store.Db());
+    return prepared;
 }
 
 }  // namespace plat::webkit

@@ -4,16 +4,31 @@
 // cookies change, one statement per change. Nothing else opens it while the browser runs.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plat::webkit {
 
+struct StoredCookie {
+    std::string key;  // CookieKey
+    size_t valueHash = 0;
+};
+
+struct PreparedCookieStore {
+    bool usable = false;  // the browser may keep its cookies there; else they last for the run alone
+    size_t dropped = 0;   // cookies beyond the limits or expired
+    std::vector<StoredCookie> cookies;  // what it holds, in the order they were set, the earliest first
+};
+
 // Makes the store ready before any browser process has it open (one launcher per folder). A link
-// in its place is removed, its target left as it is; a store that SQLite cannot read (cut short,
-// overwritten) is moved aside to "<store>.damaged", with one line to `log`; either way a new store
-// is made. Then the cookies beyond the limits (CookieLimits.h) and the expired ones are dropped,
-// and the store is set up for the browser's way of writing: deleted rows give their space back at
-// once, and a cookie is found by name and host without reading every row. Returns how many cookies
-// were dropped.
-size_t PrepareCookieStore(const std::string& storeFile, const std::function<void(const std::string&)>& log);
+// in its place or in a place of its journal is removed, its target left as it is; a store that
+// SQLite cannot read (cut short, overwritten) is moved aside to "<store>.damaged" (to
+// "<store>.damaged.2" and on when that is taken), or removed when it cannot be moved, and a new
+// store is made; a store that cannot be used or written is left to itself; either of those with one
+// line to `log`. Then the cookies beyond the limits (CookieLimits.h) and the expired ones are
+// dropped, with one line saying how many, and the store is set up for the browser's way of
+// writing: deleted rows give their space back at once, and a cookie is found by name and host
+// without reading every row.
+PreparedCookieStore PrepareCookieStore(const std::string& storeFile,
+                                       const std::function<void(const std::string&)>& log);
 
 }  // namespace plat::webkit

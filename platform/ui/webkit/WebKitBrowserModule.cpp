@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "platform/ui/webkit/BridgeFolder.h"
 #include "platform/ui/webkit/BrowserTempFolder.h"
@@ -65,11 +66,13 @@ extern "C" __attribute__((visibility("default"))) plat::BrowserBackend* VelmoraN
     // browser process has the store open yet (one launcher per folder): what a run left beyond the
     // limits goes now, the rest while the pages run.
     const std::string cookieFile = settings.cacheFolder + "/cookies.sqlite";
-    plat::webkit::PrepareCookieStore(cookieFile, settings.log);
+    plat::webkit::PreparedCookieStore store = plat::webkit::PrepareCookieStore(cookieFile, settings.log);
     WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
-    webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    new plat::webkit::CookieKeeper(cookies, settings.log);
+    if (store.usable) {
+        webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
+                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+    new plat::webkit::CookieKeeper(cookies, std::move(store.cookies), settings.log);
     // The pages come over plain HTTP: their web processes run in WebKit's sandbox where it can
     // start. WebKit shows them the extensions folder: one that holds the bridge module alone.
     webkit_web_context_set_sandbox_enabled(context, sandbox.usable ? TRUE : FALSE);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,22 +182,31 @@ std::string ProgramOf(pid_t pid) {
     return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename().string();
 }
 
-TEST(LauncherScreenTest, AStartByHandPassesNothingItInheritedToTheBrowsersProcesses) {
+// Starts the working copy by hand as a starter would that left open descriptors 5 and 7 on files
+// outside, and a descriptor 3 announced as the folder's lock: the folder's real lock (which the
+// working copy keeps while it closes everything above it) or a file that is no folder. Neither the
+// working copy nor the browser's processes hold what it inherited but the lock.
+void ExpectAStartByHandToPassNothingItInherited(bool realLock) {
     LauncherRun run;
     // The working copy started by hand; no self patch, so that its window stays.
     const fs::path folder = fs::absolute(run.LauncherFolder());
     fs::copy_file(folder / "Launcher.exe", folder / "Launch.bin");
     fs::permissions(folder / "Launch.bin", fs::perms::owner_all, fs::perm_options::add);
     std::ofstream(folder / "launcher.ini", std::ios::app) << "[debug]\ndebug=1\n";
-    // What its starter left open: a descriptor 3 that is no folder, announced as the folder's lock,
-    // and two more on files outside.
-    const std::vector<std::pair<int, fs::path>> inherited = {{3, fs::absolute("outside-3.txt")},
-                                                             {5, fs::absolute("outside-5.txt")},
-                                                             {7, fs::absolute("outside-7.txt")}};
-    std::vector<int> opened;
-    for (const auto& [number, file] : inherited) {
+    const std::vector<std::pair<int, fs::path>> outside = {{5, fs::absolute("outside-5.txt")},
+                                                           {7, fs::absolute("outside-7.txt")}};
+    std::vector<std::pair<int, int>> handed;  // the child's number, ours
+    for (const auto& [number, file] : outside) {
         std::ofstream(file) << "outside\n";
-        opened.push_back(open(file.c_str(), O_RDONLY));
+        handed.emplace_back(number, open(file.c_str(), O_RDONLY));
+    }
+    if (realLock) {
+        const int lock = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+        handed.emplace_back(3, lock);
+    } else {
+        std::ofstream("outside-3.txt") << "outside\n";
+        handed.emplace_back(3, open(fs::absolute("outside-3.txt").c_str(), O_RDONLY));
     }
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -211,8 +221,14 @@ TEST(LauncherScreenTest, AStartByHandPassesNothingItInheritedToTheBrowsersProces
     const std::string program = (folder / "Launch.bin").string();
     const pid_t launcher = fork();
     if (launcher == 0) {
-        for (size_t i = 0; i < inherited.size(); ++i) {
-            dup2(opened[i], inherited[i].first);
+        // Ours may lie on the numbers handed: move them all out of the way first.
+        std::vector<int> moved;
+        for (const auto& [number, ours] : handed) {
+            moved.push_back(fcntl(ours, F_DUPFD, 100));
+        }
+        for (size_t i = 0; i < handed.size(); ++i) {
+            dup2(moved[i], handed[i].first);
+            close(moved[i]);
         }
         if (chdir(folder.c_str()) == 0) {
             execle(program.c_str(), "Launch.bin", "-runbin", static_cast<char*>(nullptr), envp.data());
@@ -220,8 +236,8 @@ TEST(LauncherScreenTest, AStartByHandPassesNothingItInheritedToTheBrowsersProces
         _exit(127);
     }
     ASSERT_GT(launcher, 0);
-    for (int fd : opened) {
-        close(fd);
+    for (const auto& [number, ours] : handed) {
+        close(ours);
     }
     // Its window shows the pages: the browser's network process and web processes run.
     const auto browserRuns = [] {
@@ -237,13 +253,19 @@ TEST(LauncherScreenTest, AStartByHandPassesNothingItInheritedToTheBrowsersProces
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(browserRuns()) << run.Logs();
+    // The working copy kept the lock it was handed at its number, and nothing else it inherited.
+    if (realLock) {
+        std::error_code error;
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(launcher) + "/fd/3", error), folder);
+    }
     for (pid_t pid : RunningDescendants()) {
         const std::vector<fs::path> files = OpenFiles(pid);
         for (const fs::path& file : files) {
-            for (const auto& [number, outside] : inherited) {
-                EXPECT_NE(file, outside)
+            for (const auto& [number, outsideFile] : outside) {
+                EXPECT_NE(file, outsideFile)
                     << ProgramOf(pid) << " (" << pid << ") holds what descriptor " << number << " led to";
             }
+            EXPECT_NE(file, fs::absolute("outside-3.txt")) << ProgramOf(pid) << " (" << pid << ")";
         }
         // The launcher alone holds its folder (the lock and its mark): a browser process that
         // outlived it would keep a new start out, or look like a launcher at work.
@@ -252,6 +274,14 @@ TEST(LauncherScreenTest, AStartByHandPassesNothingItInheritedToTheBrowsersProces
     }
     kill(launcher, SIGTERM);
     waitpid(launcher, nullptr, 0);
+}
+
+TEST(LauncherScreenTest, AStartByHandPassesNothingItInheritedToTheBrowsersProcesses) {
+    ExpectAStartByHandToPassNothingItInherited(false);
+}
+
+TEST(LauncherScreenTest, AStartByHandWithTheFoldersLockKeepsItAndClosesEverythingAboveIt) {
+    ExpectAStartByHandToPassNothingItInherited(true);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The rules by which cookies are kept: none past 4,096 bytes, at most 180 a host and 3,000 in all,
-// all together no more than 3,000 such cookies take, the oldest dropped first, a domain cookie
-// counted with its host.
+// The rules by which cookies are kept: none past 4,096 bytes or with a domain or path past 1,024
+// bytes, at most 180 a host and 3,000 in all, all together no more than 3,000 such cookies take,
+// the oldest dropped first, a domain cookie counted with its host.
 #include "platform/ui/webkit/CookieLimits.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +86,11 @@ TEST(CookieLimits, ACookiePastItsSizeGoesAndAllTogetherStayWithinWhatTheLargestT
     cookies.push_back(CookieFacts{"a.example", 5000, 4097, 4120});
     cookies.push_back(CookieFacts{"a.example", 5001, 4096, 4119});
     EXPECT_EQ(CookiesOverTheLimits(cookies), std::vector<size_t>{0});
+    // A domain or a path past 1,024 bytes, and both at 1,024.
+    cookies.push_back(CookieFacts{"a.example", 5002, 10, 1035, 1025, 0});
+    cookies.push_back(CookieFacts{"a.example", 5003, 10, 1036, 1, 1025});
+    cookies.push_back(CookieFacts{"a.example", 5004, 10, 2058, 1024, 1024});
+    EXPECT_EQ(CookiesOverTheLimits(cookies), (std::vector<size_t>{0, 2, 3}));
 
     // 2,000 cookies of 8,000 bytes each (long paths), on 20 hosts: 16 MB, more than 3,000 of
     // 4,096 bytes take. The newest that fit stay; every older one goes, whatever its host.

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/ui/webkit/CookieLimits.h"
 #include "tests/platform/ui/CookieTable.h"
+#include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 
 namespace plat::webkit {
@@ -24,6 +27,7 @@ struct Cookie {
     size_t valueBytes = 1;
     std::string host = "127.0.0.1";
     long long expiry = std::time(nullptr) + 86400;
+    std::string path = "/";
 };
 
 // A store as the browser writes it, with `cookies` in that order.
@@ -35,7 +39,7 @@ void WriteStore(const fs::path& file, const std::vector<Cookie>& cookies) {
               SQLITE_OK);
     sqlite3_stmt* insert = nullptr;
     ASSERT_EQ(
-        sqlite3_prepare_v2(db, "INSERT INTO moz_cookies VALUES(NULL, ?1, ?2, ?3, '/', ?4, NULL, 0, 0, 0)", -1,
+        sqlite3_prepare_v2(db, "INSERT INTO moz_cookies VALUES(NULL, ?1, ?2, ?3, ?5, ?4, NULL, 0, 0, 0)", -1,
                            &insert, nullptr),
         SQLITE_OK);
     for (const Cookie& cookie : cookies) {
@@ -44,6 +48,7 @@ void WriteStore(const fs::path& file, const std::vector<Cookie>& cookies) {
         sqlite3_bind_text(insert, 2, value.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 3, cookie.host.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(insert, 4, cookie.expiry);
+        sqlite3_bind_text(insert, 5, cookie.path.c_str(), -1, SQLITE_TRANSIENT);
         EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
         sqlite3_reset(insert);
     }
@@ -72,7 +77,7 @@ std::vector<std::string> StoredNames(const fs::path& file) {
 
 class CookieStoreTest : public testing::Test {
 protected:
-    size_t Prepare() {
+    PreparedCookieStore Prepare() {
         return PrepareCookieStore(store.string(),
                                   [this](const std::string& line) { logged.push_back(line); });
     }
@@ -161,14 +166,16 @@ TEST_F(CookieStoreTest, WhatAnEarlierRunLeftBeyondTheLimitsGoesAndTheFileShrinks
     ASSERT_GT(fs::file_size(store), 20u * 1000 * 1000);
 
     // The large ones, "over", "expired", and beyond the host's 180 newest n0 to n19.
-    EXPECT_EQ(Prepare(), 20u + 1 + 1 + 20);
+    EXPECT_EQ(Prepare().dropped, 20u + 1 + 1 + 20);
     std::vector<std::string> kept{"edge"};
     for (int i = 20; i < 200; ++i) {
         kept.push_back("n" + std::to_string(i));
     }
     EXPECT_EQ(StoredNames(store), kept);
     EXPECT_LT(fs::file_size(store), 1000u * 1000);
-    EXPECT_TRUE(logged.empty());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("(41 beyond the limits, the oldest first, and 1 expired)"), std::string::npos)
+        << logged[0];
 }
 
 TEST_F(CookieStoreTest, AStoreWithinTheLimitsKeepsEveryCookie) {
@@ -181,8 +188,182 @@ TEST_F(CookieStoreTest, AStoreWithinTheLimitsKeepsEveryCookie) {
         }
     }
     WriteStore(store, cookies);
-    EXPECT_EQ(Prepare(), 0u);
+    const PreparedCookieStore prepared = Prepare();
+    EXPECT_TRUE(prepared.usable);
+    EXPECT_EQ(prepared.dropped, 0u);
     EXPECT_EQ(StoredNames(store), names);
+    EXPECT_TRUE(logged.empty());
+    // The running browser learns their order from it: the order they were set in.
+    ASSERT_EQ(prepared.cookies.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(prepared.cookies[i].key, CookieKey(cookies[i].host, "/", names[i]));
+    }
+}
+
+TEST_F(CookieStoreTest, ALinkBesideAGoodStoreIsRemovedItsTargetLeftAndTheStoreKeptWithItsCookies) {
+    std::vector<Cookie> cookies;
+    std::vector<std::string> names;
+    for (int i = 0; i < 50; ++i) {
+        names.push_back("login" + std::to_string(i));
+        cookies.push_back(Cookie{names.back(), 100});
+    }
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        fs::remove(store);
+        logged.clear();
+        WriteStore(store, cookies);
+        const fs::path outside = velmora::test::WriteSandboxFile(std::string("outside") + suffix, "theirs\n");
+        const fs::path beside = store.string() + suffix;
+        fs::create_symlink(outside, beside);
+
+        EXPECT_TRUE(Prepare().usable);
+        EXPECT_FALSE(fs::is_symlink(beside));
+        EXPECT_EQ(velmora::test::ReadWholeFile(outside), "theirs\n");
+        EXPECT_EQ(StoredNames(store), names);
+        EXPECT_FALSE(fs::exists(store.string() + ".damaged"));
+        EXPECT_TRUE(logged.empty()) << logged[0];
+    }
+}
+
+// Writes a store of 300 cookies and cuts it short: SQLite cannot read it.
+std::string WriteDamagedStore(const fs::path& file) {
+    fs::remove(file);
+    std::vector<Cookie> cookies;
+    for (int i = 0; i < 300; ++i) {
+        cookies.push_back(Cookie{"login" + std::to_string(i), 200});
+    }
+    WriteStore(file, cookies);
+    fs::resize_file(file, fs::file_size(file) / 2 + 100);
+    return velmora::test::ReadWholeFile(file);
+}
+
+TEST_F(CookieStoreTest, ADamagedStoreNeverStaysInUseAndNoneKeptAsideIsOverwritten) {
+    // A second damaged store goes beside the first.
+    const std::string first = WriteDamagedStore(store);
+    Prepare();
+    const std::string second = WriteDamagedStore(store);
+    EXPECT_TRUE(Prepare().usable);
+    EXPECT_EQ(velmora::test::ReadWholeFile(store.string() + ".damaged"), first);
+    EXPECT_EQ(velmora::test::ReadWholeFile(store.string() + ".damaged.2"), second);
+    EXPECT_EQ(StoredNames(store), std::vector<std::string>{});
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[1].find("moved to " + store.string() + ".damaged.2 and a new one"), std::string::npos)
+        << logged[1];
+
+    // The first name a folder: the next one is taken, the folder left as it was.
+    fs::remove(store.string() + ".damaged");
+    fs::remove(store.string() + ".damaged.2");
+    fs::create_directories(store.string() + ".damaged");
+    velmora::test::WriteSandboxFile("cache/cookies.sqlite.damaged/theirs.txt", "theirs");
+    logged.clear();
+    const std::string damaged = WriteDamagedStore(store);
+    EXPECT_TRUE(Prepare().usable);
+    EXPECT_EQ(velmora::test::ReadWholeFile(store.string() + ".damaged/theirs.txt"), "theirs");
+    EXPECT_EQ(velmora::test::ReadWholeFile(store.string() + ".damaged.2"), damaged);
+    EXPECT_EQ(StoredNames(store), std::vector<std::string>{});
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("moved to " + store.string() + ".damaged.2"), std::string::npos) << logged[0];
+
+    // Every name aside taken: the damaged store is removed, and the line says so.
+    fs::remove(store.string() + ".damaged.2");
+    for (int number = 2; number <= 100; ++number) {
+        fs::create_directories(store.string() + ".damaged." + std::to_string(number));
+    }
+    logged.clear();
+    WriteDamagedStore(store);
+    EXPECT_TRUE(Prepare().usable);
+    EXPECT_EQ(StoredNames(store), std::vector<std::string>{});
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("nor moved aside"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("it was removed and a new one started"), std::string::npos) << logged[0];
+}
+
+TEST_F(CookieStoreTest, AStoreThatCannotBeWrittenOrADamagedOneThatCannotBeMovedIsNotUsedAndTheLineSaysSo) {
+    std::vector<Cookie> cookies;
+    for (int i = 0; i < 50; ++i) {
+        cookies.push_back(Cookie{"login" + std::to_string(i), 100});
+    }
+    const struct {
+        const char* name;
+        bool damaged;
+        bool wholeFolder;  // else the store's file alone is read-only
+        const char* said;
+    } rows[] = {
+        {"a read-only store", false, false, "cannot be written"},
+        {"a store in a read-only folder", false, true, "cannot be written"},
+        {"a damaged store in a read-only folder", true, true, "nor removed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(store.parent_path());
+        fs::create_directories(store.parent_path());
+        logged.clear();
+        if (row.damaged) {
+            WriteDamagedStore(store);
+        } else {
+            WriteStore(store, cookies);
+        }
+        const std::string before = velmora::test::ReadWholeFile(store);
+        PreparedCookieStore prepared;
+        prepared.usable = true;
+        std::string why;
+        // Permission bits alone do not stop root: a read-only bind mount does.
+        const std::string readOnly = row.wholeFolder ? store.parent_path().string() : store.string();
+        const bool ran = velmora::test::RunInOwnMountNamespace(
+            [&] {
+                ASSERT_EQ(mount(readOnly.c_str(), readOnly.c_str(), nullptr, MS_BIND, nullptr), 0);
+                ASSERT_EQ(
+                    mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+                prepared = Prepare();
+            },
+            why);
+        if (!ran) {
+            GTEST_SKIP() << why;
+        }
+        EXPECT_FALSE(prepared.usable);
+        EXPECT_EQ(velmora::test::ReadWholeFile(store), before);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find(row.said), std::string::npos) << logged[0];
+        EXPECT_NE(logged[0].find("the pages' cookies last for this run alone"), std::string::npos)
+            << logged[0];
+        EXPECT_EQ(logged[0].find("a new one started"), std::string::npos) << logged[0];
+    }
+}
+
+TEST_F(CookieStoreTest, TheTrimCountsDomainAndPathTowardsTheBytesInAllAndDropsExpiredAndOverlongCookies) {
+    // 3,000 cookies of 4,000 bytes with 200-byte paths, on 20 hosts of 14 bytes: 4,214 bytes each,
+    // 12.6 MB in all. 2,915 fit in 3,000 × 4,096 bytes (2,916 would take 12,288,024): the oldest
+    // 85 go, though their names and values alone would fit.
+    std::vector<Cookie> cookies;
+    const std::string path = "/" + std::string(199, 'p');
+    for (int i = 0; i < 3000; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "c%04d", i);
+        char host[16];
+        std::snprintf(host, sizeof host, "host%02d.example", i % 20);
+        cookies.push_back(Cookie{name, 4000 - 5, host, std::time(nullptr) + 86400, path});
+    }
+    // An expired cookie, its host's only one; a domain and a path past 1,024 bytes, and a path of
+    // 1,024 bytes that is kept. All newer than the rest.
+    cookies.push_back(Cookie{"expired", 10, "gone.example", std::time(nullptr) - 10});
+    cookies.push_back(
+        Cookie{"longpath", 10, "long.example", std::time(nullptr) + 86400, "/" + std::string(1024, 'p')});
+    cookies.push_back(Cookie{"longdomain", 10, std::string(1021, 'd') + ".example"});
+    cookies.push_back(
+        Cookie{"edgepath", 10, "edge.example", std::time(nullptr) + 86400, "/" + std::string(1023, 'p')});
+    WriteStore(store, cookies);
+
+    const PreparedCookieStore prepared = Prepare();
+    EXPECT_EQ(prepared.dropped, 85u + 3);
+    std::vector<std::string> kept;
+    for (int i = 85; i < 3000; ++i) {
+        kept.push_back(cookies[static_cast<size_t>(i)].name);
+    }
+    kept.push_back("edgepath");
+    EXPECT_EQ(StoredNames(store), kept);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("(87 beyond the limits, the oldest first, and 1 expired)"), std::string::npos)
+        << logged[0];
 }
 
 }  // namespace

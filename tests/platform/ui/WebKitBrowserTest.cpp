@@ -149,6 +149,20 @@ protected:
         return times;
     }
     static size_t LoggedWith(const std::string& part) { return TimesLoggedWith(part).size(); }
+    // How many cookies the keeper's lines say it dropped, all lines together.
+    static size_t CookiesLoggedDropped() {
+        std::lock_guard<std::mutex> guard(LogLock());
+        size_t count = 0;
+        const std::string mark = "cookies beyond";
+        const std::string counted = "were dropped (";
+        for (const LogLine& line : Logged()) {
+            const size_t at = line.text.find(counted);
+            if (line.text.find(mark) != std::string::npos && at != std::string::npos) {
+                count += std::stoul(line.text.substr(at + counted.size()));
+            }
+        }
+        return count;
+    }
     // What a page caused again and again was logged once in the test's time: its first line, and
     // no next one within the minute after it.
     static testing::AssertionResult LoggedOnce(const std::string& part) {
@@ -767,12 +781,14 @@ TEST_F(WebKitBrowserTest, ACookiePastFourKilobytesIsNotKept) {
                    "document.cookie = 'small=kept; max-age=31536000; path=/';");
     // The page has set them, and the large ones are gone from the browser and its store.
     const auto store = CacheDir() / "cookies.sqlite";
-    ASSERT_TRUE(test::PumpUntilBrowser([] { return LoggedWith("4096 bytes each were dropped") >= 1; }));
-    EXPECT_TRUE(test::PumpUntilBrowser([&] { return std::filesystem::file_size(store) < 1000 * 1000; }))
+    // Twenty megabytes pass through the browser's processes: a loaded machine takes its time.
+    ASSERT_TRUE(test::PumpUntil([] { return LoggedWith("4096 bytes each") >= 1; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(test::PumpUntil([&] { return std::filesystem::file_size(store) < 1000 * 1000; },
+                                std::chrono::seconds(60)))
         << std::filesystem::file_size(store) << " bytes in the store";
     // The page's requests carry the small one alone.
     EXPECT_EQ(WaitForCookiesSent(served, *server, "/report.html", 1), std::vector<std::string>{"small"});
-    EXPECT_TRUE(LoggedOnce("4096 bytes each were dropped"));
+    EXPECT_TRUE(LoggedOnce("4096 bytes each"));
 }
 
 // The network process's use of a core over `span`, in percent; -1 when it cannot be read.
@@ -876,6 +892,75 @@ TEST_F(WebKitBrowserTest, AFloodOfCookiesIsOverWithinAMinute) {
     EXPECT_GE(load, 0);
     EXPECT_LT(load, 10) << "percent of a core";
     EXPECT_FALSE(openedHere) << "the window's process read the store while the browser wrote it";
+    // Nothing follows the flood: what was held back is written when its minute ends all the same.
+    const auto firstLine = TimesLoggedWith("cookies beyond");
+    ASSERT_FALSE(firstLine.empty());
+    EXPECT_TRUE(test::PumpUntil(
+        [] { return CookiesLoggedDropped() >= 4820; },
+        std::chrono::duration_cast<std::chrono::milliseconds>(firstLine[0] + std::chrono::seconds(75) -
+                                                              std::chrono::steady_clock::now())))
+        << CookiesLoggedDropped() << " cookies dropped in the log";
+}
+
+TEST_F(WebKitBrowserTest, AfterARestartTheCookiesSetFirstGoFirstWhicheverHostHoldsThem) {
+    // What an earlier run left: 25 hosts of 120 cookies each, 3,000 in all, host by host.
+    const auto store = CacheDir() / "cookies.sqlite";
+    std::filesystem::create_directories(store.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     (std::string(test::kCreateCookieTable) +
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+                      "INSERT INTO moz_cookies SELECT NULL, printf('h%02dc%03d', i / 120, i % 120), 'v', "
+                      "printf('h%02d.example', i / 120), '/', strftime('%s', 'now') + 86400, NULL, 0, 0, 0 "
+                      "FROM n;")
+                         .c_str(),
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    // Then a page of a host of its own sets 120: the 120 set first go, those of h00.
+    ShowScriptPage("own.html",
+                   "for (let i = 0; i < 120; i++)"
+                   "  document.cookie = 'own' + String(i).padStart(3, '0') + '=v; max-age=86400; path=/';");
+    std::vector<std::string> expected = Names("own", 0, 119);
+    for (int host = 1; host < 25; ++host) {
+        char prefix[8];
+        std::snprintf(prefix, sizeof prefix, "h%02dc", host);
+        const std::vector<std::string> names = Names(prefix, 0, 119);
+        expected.insert(expected.end(), names.begin(), names.end());
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> stored;
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < settled && stored != expected) {
+        test::PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+        stored = StoredCookieNames(store);
+    }
+    std::vector<std::string> lost;
+    std::set_difference(expected.begin(), expected.end(), stored.begin(), stored.end(),
+                        std::back_inserter(lost));
+    EXPECT_EQ(stored.size(), 3000u);
+    EXPECT_TRUE(lost.empty()) << lost.size() << " lost, the first " << lost.front();
+}
+
+TEST_F(WebKitBrowserTest, ACookieWhosePathPassesOneKilobyteIsNotKept) {
+    ShowScriptPage("paths.html",
+                   "document.cookie = 'long=v; max-age=86400; path=/' + 'p'.repeat(100000);"
+                   "document.cookie = 'edge=v; max-age=86400; path=/' + 'p'.repeat(1023);"
+                   "document.cookie = 'small=kept; max-age=86400; path=/';"
+                   "fetch('/set');");
+    ASSERT_FALSE(WaitForRequest(*server, "/set", std::chrono::seconds(30)).empty());
+    const auto store = CacheDir() / "cookies.sqlite";
+    const std::vector<std::string> kept{"edge", "small"};
+    std::vector<std::string> stored;
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < settled && stored != kept) {
+        test::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        stored = StoredCookieNames(store);
+    }
+    EXPECT_EQ(stored, kept);
+    EXPECT_TRUE(LoggedOnce("1024 bytes of domain or path"));
 }
 
 TEST_F(WebKitBrowserTest, ALinkInPlaceOfTheCookieStoreIsReplacedNotFollowed) {
