@@ -233,18 +233,28 @@ int CountColour(const Image& image, COLORREF colour, const Rect& area) {
     return n;
 }
 
+// `text` drawn in white on a black image of `size`, on one line in `rect`, left-aligned and
+// centred in its height; `height` gets the height DrawText returned.
+Image WhiteOnBlack(const Font& font, const std::wstring& text, Size size, Rect rect, int* height = nullptr) {
+    Image image = Image::Create(size.cx, size.cy, RGB(0, 0, 0));
+    DC dc(image);
+    dc.SelectFont(font);
+    dc.SetTextColor(RGB(255, 255, 255));
+    dc.SetBkMode(TRANSPARENT);
+    const int drawn = dc.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    if (height != nullptr) {
+        *height = drawn;
+    }
+    return image;
+}
+
 TEST(DrawText, DrawsChineseInTheMappedFace) {
     Font yahei{L"微软雅黑", 18, 400};
     EXPECT_EQ(FontFamilyFor(yahei.face), "WenQuanYi Micro Hei");
     EXPECT_EQ(CountMissingGlyphs(yahei, L"正在检查更新，请稍候"), 0);
 
-    Image image = Image::Create(200, 40, RGB(0, 0, 0));
-    DC dc(image);
-    dc.SelectFont(yahei);
-    dc.SetTextColor(RGB(255, 255, 255));
-    dc.SetBkMode(TRANSPARENT);
-    Rect rect{10, 10, 190, 30};
-    int height = dc.DrawText(L"正在检查更新", rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    int height = 0;
+    const Image image = WhiteOnBlack(yahei, L"正在检查更新", Size{200, 40}, Rect{10, 10, 190, 30}, &height);
     EXPECT_GT(height, 10);
     EXPECT_LE(height, 26);
     // Glyph pixels: the 180 × 20 rectangle is no longer all black.
@@ -257,13 +267,7 @@ TEST(DrawText, DrawsChineseInTheMappedFace) {
 // The widest run of blank columns between the first and the last inked column of the text as
 // drawn in white on black.
 int WidestGapInside(const Font& font, const std::wstring& text) {
-    Image image = Image::Create(400, 40, RGB(0, 0, 0));
-    DC dc(image);
-    dc.SelectFont(font);
-    dc.SetTextColor(RGB(255, 255, 255));
-    dc.SetBkMode(TRANSPARENT);
-    Rect rect{0, 0, 400, 40};
-    dc.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    const Image image = WhiteOnBlack(font, text, Size{400, 40}, Rect{0, 0, 400, 40});
     std::vector<bool> inked(400, false);
     for (int x = 0; x < 400; ++x) {
         for (int y = 0; y < 40 && !inked[x]; ++y) {
