@@ -6,7 +6,8 @@
 // client origin and it is clipped to the window.
 // Text follows the Win32 font model: a face name, a height (positive: cell height; negative:
 // character height; pixels), a weight (400 normal, 700 bold). The face "微软雅黑" (and
-// "Microsoft YaHei") is drawn with WenQuanYi Micro Hei.
+// "Microsoft YaHei") is drawn with WenQuanYi Micro Hei, its curly quotation marks with Liberation
+// Sans, narrow as the original's.
 #include <cstdint>
 #include <memory>
 #include <string>

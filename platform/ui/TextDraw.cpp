@@ -29,6 +29,18 @@ constexpr int kDefaultCharacterHeight = 12;
 constexpr char kStandInFamily[] = "WenQuanYi Micro Hei";
 constexpr double kOriginalCellPerEm = (2167.0 + 536.0) / 2048.0;
 
+// The stand-in's Latin letters and punctuation are proportional, but its curly quotation marks
+// (U+2018 to U+201F) are its Chinese ones, full-width: "There’s" would show a gap of most of an
+// em after the apostrophe. The original draws them narrow, so they come from a Latin face whose
+// ascent and descent lie within the stand-in's, leaving the lines' heights as they were. Putting
+// a Latin face before the stand-in for all Latin text instead would make the labels' words wider
+// and their lines taller than the fixed labels laid out for the original allow.
+constexpr char kQuotesFamily[] = "Liberation Sans";
+
+bool IsCurlyQuote(char32_t c) {
+    return c >= 0x2018 && c <= 0x201F;
+}
+
 bool IsOriginalFace(const std::wstring& face) {
     return face == L"微软雅黑" || EqualsIgnoreCase(face, L"Microsoft YaHei");
 }
@@ -134,6 +146,28 @@ PangoFontDescription* DescriptionFor(PangoLayout* layout, const Font& font) {
     return cache.desc;
 }
 
+// Each run of curly quotation marks in the UTF-8 text is drawn from kQuotesFamily.
+void AddQuotesFace(PangoAttrList* attrs, const std::string& utf8) {
+    const char* begin = utf8.data();
+    const char* end = begin + utf8.size();
+    const char* run = nullptr;
+    for (const char* p = begin;; p = g_utf8_next_char(p)) {
+        const bool quote = p < end && IsCurlyQuote(g_utf8_get_char(p));
+        if (quote && run == nullptr) {
+            run = p;
+        } else if (!quote && run != nullptr) {
+            PangoAttribute* family = pango_attr_family_new(kQuotesFamily);
+            family->start_index = static_cast<guint>(run - begin);
+            family->end_index = static_cast<guint>(p - begin);
+            pango_attr_list_insert(attrs, family);
+            run = nullptr;
+        }
+        if (p >= end) {
+            return;
+        }
+    }
+}
+
 void PrepareLayout(PangoLayout* layout, const Font& font, const std::string& utf8, uint32_t format, int width,
                    int height) {
     pango_layout_set_font_description(layout, DescriptionFor(layout, font));
@@ -142,6 +176,9 @@ void PrepareLayout(PangoLayout* layout, const Font& font, const std::string& utf
     PangoAttrList* attrs = pango_attr_list_new();
     if (font.underline) {
         pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    }
+    if (font.face.empty() || IsOriginalFace(font.face)) {
+        AddQuotesFace(attrs, utf8);
     }
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);

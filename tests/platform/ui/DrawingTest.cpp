@@ -2,6 +2,7 @@
 // regions from masks, images from BMP and PNG, and text in the CJK face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -232,18 +233,28 @@ int CountColour(const Image& image, COLORREF colour, const Rect& area) {
     return n;
 }
 
+// `text` drawn in white on a black image of `size`, on one line in `rect`, left-aligned and
+// centred in its height; `height` gets the height DrawText returned.
+Image WhiteOnBlack(const Font& font, const std::wstring& text, Size size, Rect rect, int* height = nullptr) {
+    Image image = Image::Create(size.cx, size.cy, RGB(0, 0, 0));
+    DC dc(image);
+    dc.SelectFont(font);
+    dc.SetTextColor(RGB(255, 255, 255));
+    dc.SetBkMode(TRANSPARENT);
+    const int drawn = dc.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    if (height != nullptr) {
+        *height = drawn;
+    }
+    return image;
+}
+
 TEST(DrawText, DrawsChineseInTheMappedFace) {
     Font yahei{L"微软雅黑", 18, 400};
     EXPECT_EQ(FontFamilyFor(yahei.face), "WenQuanYi Micro Hei");
     EXPECT_EQ(CountMissingGlyphs(yahei, L"正在检查更新，请稍候"), 0);
 
-    Image image = Image::Create(200, 40, RGB(0, 0, 0));
-    DC dc(image);
-    dc.SelectFont(yahei);
-    dc.SetTextColor(RGB(255, 255, 255));
-    dc.SetBkMode(TRANSPARENT);
-    Rect rect{10, 10, 190, 30};
-    int height = dc.DrawText(L"正在检查更新", rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    int height = 0;
+    const Image image = WhiteOnBlack(yahei, L"正在检查更新", Size{200, 40}, Rect{10, 10, 190, 30}, &height);
     EXPECT_GT(height, 10);
     EXPECT_LE(height, 26);
     // Glyph pixels: the 180 × 20 rectangle is no longer all black.
@@ -251,6 +262,60 @@ TEST(DrawText, DrawsChineseInTheMappedFace) {
     // Nothing outside the rectangle: it clips.
     EXPECT_EQ(CountColour(image, RGB(0, 0, 0), Rect{0, 0, 200, 10}), 2000);
     EXPECT_EQ(CountColour(image, RGB(0, 0, 0), Rect{0, 30, 200, 40}), 2000);
+}
+
+// The widest run of blank columns between the first and the last inked column of the text as
+// drawn in white on black.
+int WidestGapInside(const Font& font, const std::wstring& text) {
+    const Image image = WhiteOnBlack(font, text, Size{400, 40}, Rect{0, 0, 400, 40});
+    std::vector<bool> inked(400, false);
+    for (int x = 0; x < 400; ++x) {
+        for (int y = 0; y < 40 && !inked[x]; ++y) {
+            inked[x] = image.GetPixel(x, y) != RGB(0, 0, 0);
+        }
+    }
+    int widest = 0, run = 0;
+    bool begun = false;
+    for (int x = 0; x < 400; ++x) {
+        if (inked[x]) {
+            if (begun) {
+                widest = std::max(widest, run);
+            }
+            begun = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return widest;
+}
+
+// Curly quotation marks in the CJK face's stand-in are drawn narrow, as the original draws them,
+// in Latin and in Chinese text: a curly quote leaves no wider gap than a straight one does (a
+// full-width glyph leaves most of an em of blank beside it), and the line keeps its height, within
+// a pixel of rounding.
+TEST(DrawText, CurlyQuotesInTheMappedFaceAreAsNarrowAsStraightOnes) {
+    const struct {
+        const wchar_t* curly;
+        const wchar_t* straight;
+    } rows[] = {
+        {L"There\u2019s still plenty", L"There's still plenty"},
+        {L"the \u2018Play\u2019 button", L"the 'Play' button"},
+        {L"say \u201cPlay\u201d now", L"say \"Play\" now"},
+        {L"点击\u201c开始游戏\u201d按钮", L"点击\"开始游戏\"按钮"},
+    };
+    for (const Font& font : {Font{L"微软雅黑", 22, 700}, Font{L"微软雅黑", 18, 400}}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << font.height << " " << font.weight << " " << row.straight);
+            const int straight = WidestGapInside(font, row.straight);
+            ASSERT_GT(straight, 0);  // the words' spaces at least
+            EXPECT_EQ(CountMissingGlyphs(font, row.curly), 0);
+            EXPECT_LE(WidestGapInside(font, row.curly), straight + 2);
+            DC dc(Image::Create(1, 1));
+            dc.SelectFont(font);
+            EXPECT_LE(dc.GetTextExtent(row.curly).cy, dc.GetTextExtent(row.straight).cy + 1);
+        }
+    }
 }
 
 TEST(DrawText, CentresWrapsAndEndsWithAnEllipsis) {
