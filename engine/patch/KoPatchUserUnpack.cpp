@@ -114,7 +114,10 @@ bool KoPatchUser::DoUnLzma(std::string path) {
     if (!decoded) {
         return false;
     }
-    // The decoded file takes the entry's place in one step.
+    // The decoded file takes the entry's place. The entry is a work file of this step and goes
+    // first: a rename over an existing file makes ext4 write the new data out at once
+    // (auto_da_alloc), and the decoded data is read back now and deleted with the work folder.
+    plat::DeleteFile(in);
     return plat::MoveFile(temp, in, true) || CopyFileForce(temp, in);
 }
 
