@@ -88,11 +88,14 @@ bool EmptyFolder(int folder, dev_t device, uint64_t mount) {
     return empty;
 }
 
-// Empties the folder `name` of the open cache folder; false when it is not one or something stayed.
+// Empties the folder `name` of the open cache folder; false when it is not one of the cache's own
+// mount (a mount there is never entered) or something stayed.
 bool EmptyFolderAt(int cache, const std::string& name) {
     const Descriptor folder(OpenFolderAt(cache, name));
     struct stat status {};
-    return folder.get() >= 0 && ::fstat(folder.get(), &status) == 0 &&
+    struct stat cacheStatus {};
+    return folder.get() >= 0 && ::fstat(folder.get(), &status) == 0 && ::fstat(cache, &cacheStatus) == 0 &&
+           status.st_dev == cacheStatus.st_dev && MountOf(folder.get()) == MountOf(cache) &&
            EmptyFolder(folder.get(), status.st_dev, MountOf(folder.get()));
 }
 

@@ -99,6 +99,31 @@ TEST(BrowserTempFolder, ATmpThatCannotBeEmptiedMakesWayForANewFolderBesideIt) {
     EXPECT_TRUE(fs::exists(CacheDir() / "tmp" / "deeper" / "stuck")) << "left for the next start";
 }
 
+TEST(BrowserTempFolder, AMountInOrAtTmpIsNeverEnteredAndANewFolderTakesItsPlace) {
+    const fs::path outside = velmora::test::WriteSandboxFile("outside/kept.txt", "kept").parent_path();
+    for (const char* at : {"tmp/mounted", "tmp"}) {
+        SCOPED_TRACE(at);
+        fs::remove_all(CacheDir());
+        fs::create_directories(CacheDir() / at);
+        std::string why, folder, noMount;
+        const bool ran = velmora::test::RunInOwnMountNamespace(
+            [&] {
+                if (mount(outside.c_str(), (CacheDir() / at).c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                    noMount = "no bind mount here";
+                    return;
+                }
+                folder = Prepare(&why);
+            },
+            noMount);
+        if (!ran || !noMount.empty()) {
+            GTEST_SKIP() << noMount;
+        }
+        EXPECT_EQ(velmora::test::ReadWholeFile(outside / "kept.txt"), "kept");
+        EXPECT_EQ(fs::path(folder).parent_path(), CacheDir()) << why;
+        EXPECT_EQ(fs::path(folder).filename().string().rfind("tmp-", 0), 0u) << folder;
+    }
+}
+
 TEST(BrowserTempFolder, WhereNoFolderCanBeMadeTheBrowserGetsNoneAndNeverTheUsers) {
     // A cache on a read-only mount, whose "tmp" a run left with a file in it.
     velmora::test::WriteSandboxFile("launcher/cache/tmp/Blob-left", "b");

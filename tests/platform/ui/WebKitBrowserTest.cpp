@@ -4,12 +4,15 @@
 // browser works as the launcher's does: its bridge module and its cache lie in a launcher folder
 // of the test's own.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -412,10 +415,19 @@ TEST_F(WebKitBrowserTest, APageHasAtMostOnePopUpAtATime) {
 // The bytes of the files below the folders of the sites' storage in the cache folder, and of the
 // browser's temporary files.
 uint64_t SiteStorageBytes() {
-    uint64_t bytes = 0;
+    const auto cache = velmora::test::SandboxDir() / "launcher" / "cache";
+    std::vector<std::filesystem::path> folders;
     for (const char* folder : {"databases", "localstorage", "CacheStorage", "storage", "tmp"}) {
-        const auto root = velmora::test::SandboxDir() / "launcher" / "cache" / folder;
-        std::error_code error;
+        folders.push_back(cache / folder);
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(cache, error)) {
+        if (entry.path().filename().string().rfind("tmp-", 0) == 0) {
+            folders.push_back(entry.path());  // in place of a "tmp" that could not be emptied
+        }
+    }
+    uint64_t bytes = 0;
+    for (const std::filesystem::path& root : folders) {
         for (auto entry = std::filesystem::recursive_directory_iterator(root, error);
              !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
             if (entry->is_regular_file(error)) {
@@ -641,6 +653,15 @@ TEST_F(SiteStorageTest, ACrossOriginFramesBlobsCostTheNewsPageNothingAndStayInTh
                                                             "\"></iframe></body></html>");
     HWND banner = Open(top->hwnd, Rect{250, 10, 390, 110}, server->Url("/banner.html"));
     ShowWindow(banner, SW_SHOW);
+    // At every half second of the flood the storage stays below twice the cap.
+    uint64_t most = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (Requested(other, "/flooded").empty() && std::chrono::steady_clock::now() < end) {
+        test::PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+        most = std::max(most, SiteStorageBytes());
+    }
+    ASSERT_FALSE(Requested(other, "/flooded").empty()) << "the frame never finished";
+    EXPECT_LT(most, 100 * kMegabyte);
     ASSERT_TRUE(test::PumpUntilBrowser([] { return LoggedWith("the data of 127.0.0.2 (") >= 1; }));
     ExpectTheNewsKeptEverything();
     EXPECT_EQ(BlobsOutsideTheCache(), std::vector<std::string>{});
@@ -704,6 +725,47 @@ TEST_F(StuckTempFolderTest, AFramesBlobsStayInTheCacheFolderAndCountThere) {
     EXPECT_EQ(BlobsOutsideTheCache(), std::vector<std::string>{});
     EXPECT_TRUE(LoggedWith("the data of 127.0.0.2 (") >= 1) << "the Blobs were not counted";
     EXPECT_TRUE(std::filesystem::exists(CacheDir() / "tmp" / "deeper" / "stuck"));
+}
+
+// The launcher folder's "cache" is a read-only mount whose "tmp" holds what a run left: no
+// temporary folder can be made there. The mount is made in a mount namespace of this process's
+// own, before the browser's thread and processes start, so that they see it too.
+class ReadOnlyCacheTest : public WebKitBrowserTest {
+protected:
+    void SetUp() override {
+        velmora::test::WriteSandboxFile("launcher/cache/tmp/Blob-left", "left");
+        const std::string cache = CacheDir().string();
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(cache.c_str(), cache.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            GTEST_SKIP() << "no mount of its own here: " << std::strerror(errno);
+        }
+        mounted = true;
+        ASSERT_EQ(mount(nullptr, cache.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        WebKitBrowserTest::SetUp();
+    }
+    void TearDown() override {
+        if (mounted) {
+            umount2(CacheDir().c_str(), MNT_DETACH);
+        }
+    }
+    bool mounted = false;
+};
+
+TEST_F(ReadOnlyCacheTest, AFramesBlobsGoNowhereAndTheLogSaysWhy) {
+    velmora::test::LoopbackServer other(velmora::test::SandboxDir() / "site");
+    ASSERT_NE(other.Start(0, "127.0.0.2"), 0);
+    velmora::test::WriteSandboxFile("site/blobs.html",
+                                    FillPage("new Blob([record])", 10, 10 * 1024, "/flooded", true));
+    velmora::test::WriteSandboxFile("site/banner.html", "<!DOCTYPE html><html><body><iframe src=\"" +
+                                                            other.Url("/blobs.html") +
+                                                            "\"></iframe></body></html>");
+    ShowServed(Rect{100, 100, 500, 400}, Rect{10, 10, 210, 110}, "/banner.html");
+    ASSERT_FALSE(WaitForRequest(other, "/flooded").empty()) << "the frame never finished";
+    EXPECT_TRUE(Saw(Kind::LoadEnd)) << "the page did not show";
+    EXPECT_EQ(BlobsOutsideTheCache(), std::vector<std::string>{});
+    EXPECT_TRUE(LoggedOnce("the pages run without temporary files"));
+    EXPECT_EQ(velmora::test::ReadWholeFile(CacheDir() / "tmp" / "Blob-left"), "left");
 }
 
 // The launcher folder's "cache" is a link to another program's folder.
