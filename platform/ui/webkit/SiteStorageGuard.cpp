@@ -165,13 +165,14 @@ void SiteStorageGuard::Judge(GList* records) {
         usage = MeasureSiteStorage(dataFolder_, tempFolder_);
     }
     const Charges charges = Charge(usage, names, heldInMemory);
-    std::vector<std::string> drop =
-        SitesToDrop(charges.sites, SiteOfHost(ownHost_, names), charges.bytesOfNoSite, capBytes_);
-    // The Blobs of one go with those of all: the frames that keep them in memory go together.
+    const std::string ownSite = SiteOfHost(ownHost_, names);
+    std::vector<std::string> drop = SitesToDrop(charges.sites, ownSite, charges.bytesOfNoSite, capBytes_);
+    // The Blobs of one go with those of all: the frames that keep them in memory go together (the
+    // pages' own site only on its own account).
     if (std::any_of(drop.begin(), drop.end(),
                     [&](const std::string& site) { return heldInMemory.count(site); })) {
         for (const std::string& site : heldInMemory) {
-            if (std::find(drop.begin(), drop.end(), site) == drop.end()) {
+            if (site != ownSite && std::find(drop.begin(), drop.end(), site) == drop.end()) {
                 drop.push_back(site);
             }
         }

@@ -195,13 +195,8 @@ SiteStorageUsage MeasureSiteStorage(const std::string& dataFolder, const std::st
     const fs::path data(dataFolder);
     Measurer measurer;
     const fs::path databases = data / "databases" / "indexeddb" / "v1";
-    measurer.Walk(databases, [&](const fs::path& file) {
-        const std::optional<std::string> host = HostOfOriginName(FirstName(databases, file));
-        if (host) {
-            measurer.Usage().hostsWithDatabases.insert(*host);
-        }
-        return host;
-    });
+    measurer.Walk(databases,
+                  [&](const fs::path& file) { return HostOfOriginName(FirstName(databases, file)); });
     const fs::path local = data / "localstorage";
     measurer.Walk(local, [&](const fs::path& file) { return HostOfOriginName(FirstName(local, file)); });
     for (const char* folder : {"storage", "CacheStorage"}) {

@@ -17,12 +17,12 @@ namespace plat::webkit {
 
 struct SiteStorageUsage {
     std::map<std::string, uint64_t> bytesOfHost;
-    uint64_t bytesOfNoHost = 0;                // in the storage folders, claimed by no origin
-    uint64_t temporaryBytes = 0;               // the browser's temporary files
-    std::set<std::string> hostsWithDatabases;  // hosts with IndexedDB databases on disk
+    uint64_t bytesOfNoHost = 0;   // in the storage folders, claimed by no origin
+    uint64_t temporaryBytes = 0;  // the browser's temporary files
     // Hosts that stored data as a frame of another host's page (a folder of "storage" names both).
     std::set<std::string> framedHosts;
-    // Real time in microseconds.
+    // The newest modification times of a host's files and of the temporary files, in microseconds
+    // of real time.
     std::map<std::string, int64_t> lastWriteOfHost;
     int64_t lastTemporaryWrite = 0;
 

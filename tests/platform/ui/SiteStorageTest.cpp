@@ -57,7 +57,6 @@ TEST(SiteStorageUsage, EachFileCountsOnceForTheHostOfTheOriginThatStoredIt) {
     EXPECT_EQ(usage.bytesOfHost, expected);
     EXPECT_EQ(usage.bytesOfNoHost, 8u + 40);
     EXPECT_EQ(usage.temporaryBytes, 9000u);
-    EXPECT_EQ(usage.hostsWithDatabases, (std::set<std::string>{"127.0.0.1", "news.example.com"}));
     EXPECT_EQ(usage.framedHosts, std::set<std::string>{"localhost"}) << "a frame of 127.0.0.1's page";
     // A host last wrote when its newest file was written.
     const auto when = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
