@@ -55,8 +55,11 @@ bool IsPageUrl(const std::string& utf8Url);
 struct BrowserSettings {
     std::string userAgent;  // the complete user-agent text of every request
     // Absolute; the browser's cache, site data and temporary files (its folder "tmp", emptied at
-    // the start).
+    // the start). Always a real folder: a link in its place is replaced, its target left alone.
     std::string cacheFolder;
+    // The host of the pages' own addresses: its site keeps its stored data whatever other sites
+    // store, unless it alone passes the cap.
+    std::string pagesHost;
     // Absolute; the web-process extension loaded into every page. The web processes see a copy of
     // it, alone in a folder of its own, and nothing of the folder it comes from.
     std::string bridgeModule;
@@ -76,13 +79,15 @@ struct BrowserSettings {
 // Starts the display host when it is not running and installs the browser backend at once; the
 // module loads and makes the process's one web context with the settings meanwhile (cookies at
 // most 4,096 bytes each, 180 a host and 3,000 in all; site storage at most 50 MB, an excess
-// dropped for the sites that hold the most; the web-process sandbox on where the system can start
-// it), and pages opened before it is ready get their views when it is. Accelerated compositing
-// and the DMA-BUF renderer are switched off unless the environment already chooses
-// (WEBKIT_DISABLE_COMPOSITING_MODE, WEBKIT_DISABLE_DMABUF_RENDERER), so pages draw on any X server,
-// and TMPDIR names the cache folder's "tmp" for the browser's processes (MoveLibrariesTempFolder);
-// call it before other threads read the environment. Once per process: later calls change nothing
-// and answer as the first did. False, with no backend, when there is no display or no module file.
+// dropped for other sites than the pages' own, least recently used first; the web-process sandbox
+// on where the system can start it), and pages opened before it is ready get their views when it
+// is. Accelerated compositing and the DMA-BUF renderer are switched off unless the environment
+// already chooses (WEBKIT_DISABLE_COMPOSITING_MODE, WEBKIT_DISABLE_DMABUF_RENDERER), so pages draw
+// on any X server, and TMPDIR names a folder of the cache folder for the browser's processes,
+// never the user's (MoveLibrariesTempFolder; "tmp", or another when it cannot be emptied, or no
+// folder at all, logged); call it before other threads read the environment. Once per process:
+// later calls change nothing and answer as the first did. False, with no backend, when there is no
+// display or no module file, or the cache folder cannot be made a real folder (logged).
 bool StartBrowserHost(const BrowserSettings& settings);
 
 }  // namespace plat

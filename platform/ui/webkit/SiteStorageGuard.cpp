@@ -42,20 +42,21 @@ void RemoveTemporaryFiles(const std::string& folder, gint64 before) {
     }
 }
 
-// The sites with IndexedDB data and no database on disk: they keep their databases in memory (a
-// third-party frame's), and the Blobs in them in the temporary folder.
+// The sites that keep IndexedDB data as another site's frame: the browser holds a frame's databases
+// in memory, and the Blobs in them in the temporary folder. The page above the frame is listed
+// with IndexedDB data too, but holds none of it.
 std::set<std::string> SitesHeldInMemory(GList* records, const SiteStorageUsage& usage,
                                         const std::vector<std::string>& names) {
-    std::set<std::string> onDisk;
-    for (const std::string& host : usage.hostsWithDatabases) {
-        onDisk.insert(SiteOfHost(host, names));
+    std::set<std::string> framed;
+    for (const std::string& host : usage.framedHosts) {
+        framed.insert(SiteOfHost(host, names));
     }
     std::set<std::string> heldInMemory;
     for (GList* item = records; item != nullptr; item = item->next) {
         auto* record = static_cast<WebKitWebsiteData*>(item->data);
         const std::string name = webkit_website_data_get_name(record);
         if ((webkit_website_data_get_types(record) & WEBKIT_WEBSITE_DATA_INDEXEDDB_DATABASES) != 0 &&
-            onDisk.count(name) == 0) {
+            framed.count(name) != 0) {
             heldInMemory.insert(name);
         }
     }
@@ -67,24 +68,31 @@ struct Charges {
     uint64_t bytesOfNoSite = 0;    // what no site can be charged with
 };
 
-// What each site holds: its files on disk, and for the sites that keep their databases in memory,
-// the temporary files, shared among them.
+// What each site holds, and when it last wrote: its files on disk, and for the sites that keep
+// their databases in memory, the temporary files, which nothing tells apart: shared among them.
 Charges Charge(const SiteStorageUsage& usage, const std::vector<std::string>& names,
                const std::set<std::string>& heldInMemory) {
-    std::map<std::string, uint64_t> bytesOfSite;
+    std::map<std::string, SiteBytes> ofSite;
     for (const std::string& name : names) {
-        bytesOfSite[name] = 0;
+        ofSite[name].site = name;
     }
     Charges charges;
     charges.bytesOfNoSite = usage.bytesOfNoHost;
     for (const auto& [host, bytes] : usage.bytesOfHost) {
         const std::string site = SiteOfHost(host, names);
-        (site.empty() ? charges.bytesOfNoSite : bytesOfSite[site]) += bytes;
+        if (site.empty()) {
+            charges.bytesOfNoSite += bytes;
+            continue;
+        }
+        ofSite[site].bytes += bytes;
+        ofSite[site].lastUsed = std::max(ofSite[site].lastUsed, usage.lastWriteOfHost.at(host));
     }
-    for (const auto& [site, bytes] : bytesOfSite) {
-        const uint64_t temporary =
-            heldInMemory.count(site) != 0 ? usage.temporaryBytes / heldInMemory.size() : 0;
-        charges.sites.push_back(SiteBytes{site, bytes + temporary});
+    for (auto& [site, charged] : ofSite) {
+        if (heldInMemory.count(site) != 0) {
+            charged.bytes += usage.temporaryBytes / heldInMemory.size();
+            charged.lastUsed = std::max(charged.lastUsed, usage.lastTemporaryWrite);
+        }
+        charges.sites.push_back(charged);
     }
     return charges;
 }
@@ -98,12 +106,13 @@ struct Removal {
 }  // namespace
 
 SiteStorageGuard::SiteStorageGuard(WebKitWebsiteDataManager* manager, std::string dataFolder,
-                                   std::string tempFolder, uint64_t capBytes,
+                                   std::string tempFolder, std::string ownHost, uint64_t capBytes,
                                    std::function<void(const std::string&)> log,
                                    std::function<void(uint64_t)> looked)
     : manager_(WEBKIT_WEBSITE_DATA_MANAGER(g_object_ref(manager))),
       dataFolder_(std::move(dataFolder)),
       tempFolder_(std::move(tempFolder)),
+      ownHost_(std::move(ownHost)),
       capBytes_(capBytes),
       log_(std::move(log)),
       looked_(std::move(looked)) {
@@ -156,7 +165,18 @@ void SiteStorageGuard::Judge(GList* records) {
         usage = MeasureSiteStorage(dataFolder_, tempFolder_);
     }
     const Charges charges = Charge(usage, names, heldInMemory);
-    const std::vector<std::string> drop = SitesToDrop(charges.sites, charges.bytesOfNoSite, capBytes_);
+    const std::string ownSite = SiteOfHost(ownHost_, names);
+    std::vector<std::string> drop = SitesToDrop(charges.sites, ownSite, charges.bytesOfNoSite, capBytes_);
+    // The Blobs of one go with those of all: the frames that keep them in memory go together (the
+    // pages' own site only on its own account).
+    if (std::any_of(drop.begin(), drop.end(),
+                    [&](const std::string& site) { return heldInMemory.count(site); })) {
+        for (const std::string& site : heldInMemory) {
+            if (site != ownSite && std::find(drop.begin(), drop.end(), site) == drop.end()) {
+                drop.push_back(site);
+            }
+        }
+    }
     if (drop.empty()) {
         // Over the cap with nothing to drop: what no site holds waits for a later look.
         if (usage.Total() - usage.temporaryBytes > capBytes_) {

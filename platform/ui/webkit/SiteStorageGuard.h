@@ -3,10 +3,12 @@
 // the browser's temporary files) kept within its cap, site by site. WebKit refuses a site's write
 // past its quota, but it counts a Blob held in IndexedDB by its name alone, so Blobs can pass any
 // quota, and a third-party frame's IndexedDB keeps its Blobs in the temporary folder. Four times a
-// second the guard adds up what the storage holds on disk, by site (SiteStorageUsage.h); past the
-// cap it drops the data of the sites that hold the most until the rest fit (SiteStorageShares.h):
-// a site within its share keeps everything. Temporary files that a dropped site held in memory
-// are removed with it. GTK thread only; lives as long as the process.
+// second the guard adds up what the storage holds on disk, by the site that wrote it (a frame's
+// writes count for the frame's site, never the page's above it; SiteStorageUsage.h); past the cap
+// it drops the data of other sites than the pages' own, least recently used first, until the rest
+// fit, and the pages' own only when it alone passes the cap (SiteStorageShares.h). Temporary files
+// that a dropped site held in memory are removed with it. GTK thread only; lives as long as the
+// process.
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
@@ -21,9 +23,10 @@ namespace plat::webkit {
 class SiteStorageGuard {
 public:
     // Starts watching the storage below `dataFolder` (the data manager's base data folder) and the
-    // browser's `tempFolder`. `looked`, when given, hears the bytes found at each look.
+    // browser's `tempFolder` (may be empty: none). `ownHost` is the host of the pages' own
+    // addresses. `looked`, when given, hears the bytes found at each look.
     SiteStorageGuard(WebKitWebsiteDataManager* manager, std::string dataFolder, std::string tempFolder,
-                     uint64_t capBytes, std::function<void(const std::string&)> log,
+                     std::string ownHost, uint64_t capBytes, std::function<void(const std::string&)> log,
                      std::function<void(uint64_t)> looked);
     SiteStorageGuard(const SiteStorageGuard&) = delete;
     SiteStorageGuard& operator=(const SiteStorageGuard&) = delete;
@@ -38,6 +41,7 @@ private:
     WebKitWebsiteDataManager* const manager_;
     const std::string dataFolder_;
     const std::string tempFolder_;
+    const std::string ownHost_;
     const uint64_t capBytes_;
     const std::function<void(const std::string&)> log_;
     const std::function<void(uint64_t)> looked_;

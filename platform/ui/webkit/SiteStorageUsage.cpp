@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -100,10 +101,14 @@ public:
                 continue;
             }
             const auto bytes = static_cast<uint64_t>(status.st_size);
+            const int64_t written = status.st_mtim.tv_sec * int64_t{1000000} + status.st_mtim.tv_nsec / 1000;
             if (temporary) {
                 usage_.temporaryBytes += bytes;
+                usage_.lastTemporaryWrite = std::max(usage_.lastTemporaryWrite, written);
             } else if (const std::optional<std::string> host = hostOf(entry->path())) {
                 usage_.bytesOfHost[*host] += bytes;
+                int64_t& last = usage_.lastWriteOfHost[*host];
+                last = std::max(last, written);
             } else {
                 usage_.bytesOfNoHost += bytes;
             }
@@ -118,14 +123,21 @@ private:
 // The host of the nearest folder above `file`, below `root`, that holds an origin file.
 class OriginFolders {
 public:
-    explicit OriginFolders(fs::path root) : root_(std::move(root)) {}
+    OriginFolders(fs::path root, std::set<std::string>* framedHosts)
+        : root_(std::move(root)), framedHosts_(framedHosts) {}
 
     std::optional<std::string> HostOf(const fs::path& file) {
         for (fs::path folder = file.parent_path(); folder != root_ && folder.has_relative_path();
              folder = folder.parent_path()) {
             auto known = hosts_.find(folder);
             if (known == hosts_.end()) {
-                known = hosts_.emplace(folder, HostOfOriginFile(ReadSmallFile(folder / kOriginFile))).first;
+                std::string topHost;
+                known =
+                    hosts_.emplace(folder, HostOfOriginFile(ReadSmallFile(folder / kOriginFile), &topHost))
+                        .first;
+                if (known->second && *known->second != topHost) {
+                    framedHosts_->insert(*known->second);
+                }
             }
             if (known->second) {
                 return known->second;
@@ -136,6 +148,7 @@ public:
 
 private:
     const fs::path root_;
+    std::set<std::string>* const framedHosts_;
     std::map<fs::path, std::optional<std::string>> hosts_;
 };
 
@@ -155,12 +168,15 @@ uint64_t SiteStorageUsage::Total() const {
     return total;
 }
 
-std::optional<std::string> HostOfOriginFile(const std::string& bytes) {
+std::optional<std::string> HostOfOriginFile(const std::string& bytes, std::string* topHost) {
     OriginReader reader(bytes);
-    std::string scheme, topHost, host;
-    if (!reader.String(&scheme) || !reader.String(&topHost) || !reader.Port() || !reader.String(&scheme) ||
+    std::string scheme, pageHost, host;
+    if (!reader.String(&scheme) || !reader.String(&pageHost) || !reader.Port() || !reader.String(&scheme) ||
         !reader.String(&host) || !reader.Port() || !reader.AtEnd() || host.empty()) {
         return std::nullopt;
+    }
+    if (topHost != nullptr) {
+        *topHost = std::move(pageHost);
     }
     return host;
 }
@@ -179,17 +195,12 @@ SiteStorageUsage MeasureSiteStorage(const std::string& dataFolder, const std::st
     const fs::path data(dataFolder);
     Measurer measurer;
     const fs::path databases = data / "databases" / "indexeddb" / "v1";
-    measurer.Walk(databases, [&](const fs::path& file) {
-        const std::optional<std::string> host = HostOfOriginName(FirstName(databases, file));
-        if (host) {
-            measurer.Usage().hostsWithDatabases.insert(*host);
-        }
-        return host;
-    });
+    measurer.Walk(databases,
+                  [&](const fs::path& file) { return HostOfOriginName(FirstName(databases, file)); });
     const fs::path local = data / "localstorage";
     measurer.Walk(local, [&](const fs::path& file) { return HostOfOriginName(FirstName(local, file)); });
     for (const char* folder : {"storage", "CacheStorage"}) {
-        OriginFolders origins(data / folder);
+        OriginFolders origins(data / folder, &measurer.Usage().framedHosts);
         measurer.Walk(data / folder, [&](const fs::path& file) { return origins.HostOf(file); });
     }
     measurer.Walk(

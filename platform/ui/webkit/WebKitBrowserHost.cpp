@@ -19,7 +19,8 @@
 namespace plat {
 namespace {
 
-void LoadBackend(const BrowserSettings& settings, webkit::DeferredBrowserBackend* deferred) {
+void LoadBackend(const BrowserSettings& settings, const std::string& tempFolder,
+                 webkit::DeferredBrowserBackend* deferred) {
     void* module = dlopen(settings.moduleFile.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto make = module != nullptr
                     ? reinterpret_cast<webkit::NewBackendFunction>(dlsym(module, webkit::kNewBackendEntry))
@@ -33,10 +34,10 @@ void LoadBackend(const BrowserSettings& settings, webkit::DeferredBrowserBackend
         return;
     }
     // The sandbox's probe takes a good part of a tenth of a second: the GTK thread goes on meanwhile.
-    std::thread([settings, deferred, make] {
+    std::thread([settings, tempFolder, deferred, make] {
         const webkit::SandboxCheck sandbox = webkit::CheckWebProcessSandbox();
-        gtkhost::OnGtkThread([settings, deferred, make, sandbox] {
-            deferred->Arrive(std::unique_ptr<BrowserBackend>(make(settings, sandbox)));
+        gtkhost::OnGtkThread([settings, tempFolder, deferred, make, sandbox] {
+            deferred->Arrive(std::unique_ptr<BrowserBackend>(make(settings, tempFolder, sandbox)));
         });
     }).detach();
 }
@@ -53,16 +54,32 @@ bool StartBrowserHost(const BrowserSettings& settings) {
         if (!PathExists(settings.moduleFile) || !StartDisplayHost() || gtkhost::CurrentGtkHost() == nullptr) {
             return;
         }
-        webkit::ResetBrowserTempFolder(webkit::BrowserTempFolder(settings.cacheFolder));
+        // The cache is settled before anything uses it: what follows never writes through a link.
+        std::string why;
+        const auto log = [&settings](const std::string& line) {
+            gtkhost::OnGtkThread([log = settings.log, line] {
+                if (log) {
+                    log(line);
+                }
+            });
+        };
+        if (!webkit::SettleCacheFolder(settings.cacheFolder, &why)) {
+            log("the pages do not start: " + why);
+            return;
+        }
+        const std::string tempFolder = webkit::PrepareBrowserTempFolder(settings.cacheFolder, &why);
+        if (tempFolder.empty()) {
+            log("the pages run without temporary files: " + why);
+        }
         // Installed backends live as long as the process.
         InstallBrowserBackend(std::make_unique<webkit::DeferredBrowserBackend>(
-            [settings](webkit::DeferredBrowserBackend& deferred, HWND topLevel) {
-                gtkhost::OnGtkThread([settings, waiting = &deferred, topLevel] {
+            [settings, tempFolder](webkit::DeferredBrowserBackend& deferred, HWND topLevel) {
+                gtkhost::OnGtkThread([settings, tempFolder, waiting = &deferred, topLevel] {
                     if (gtkhost::GtkDisplayHost* host = gtkhost::CurrentGtkHost()) {
-                        host->WhenDrawn(topLevel, [settings, waiting](GtkOverlay*) {
+                        host->WhenDrawn(topLevel, [settings, tempFolder, waiting](GtkOverlay*) {
                             static bool loading = false;  // GTK thread only
                             if (!std::exchange(loading, true)) {
-                                LoadBackend(settings, waiting);
+                                LoadBackend(settings, tempFolder, waiting);
                             }
                         });
                     }

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "platform/ui/webkit/BridgeFolder.h"
-#include "platform/ui/webkit/BrowserTempFolder.h"
 #include "platform/ui/webkit/CookieKeeper.h"
 #include "platform/ui/webkit/CookieStore.h"
 #include "platform/ui/webkit/SiteStorageGuard.h"
@@ -47,7 +46,8 @@ double SiteStorageRatio(const std::string& folder) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) plat::BrowserBackend* VelmoraNewWebKitBackend(
-    const plat::BrowserSettings& settings, const plat::webkit::SandboxCheck& sandbox) {
+    const plat::BrowserSettings& settings, const std::string& tempFolder,
+    const plat::webkit::SandboxCheck& sandbox) {
     static_assert(std::is_same_v<decltype(&VelmoraNewWebKitBackend), plat::webkit::NewBackendFunction>);
     // One site may fill the whole cap (a write beyond it fails); beyond it in all, WebKit drops the
     // sites used least recently.
@@ -57,8 +57,7 @@ extern "C" __attribute__((visibility("default"))) plat::BrowserBackend* VelmoraN
                      "base-data-directory", settings.cacheFolder.c_str(), "origin-storage-ratio",
                      storageRatio, "total-storage-ratio", storageRatio, nullptr));
     // What WebKit does not count against the quotas is dropped after the fact.
-    new plat::webkit::SiteStorageGuard(data, settings.cacheFolder,
-                                       plat::webkit::BrowserTempFolder(settings.cacheFolder),
+    new plat::webkit::SiteStorageGuard(data, settings.cacheFolder, tempFolder, settings.pagesHost,
                                        kSiteStorageBytes, settings.log, settings.siteStorageLooked);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);

@@ -1,16 +1,21 @@
-// The browser's temporary folder: what an earlier run left there is gone at the start (links
-// removed, their targets left alone), and TMPDIR names it for the browser's processes alone: the
-// layer's own temporary folder and the programs it starts keep the user's.
+// The browser's cache folder and temporary folder: the cache folder is a real folder, a link in its
+// place replaced and its target left as it was; what an earlier run left in "tmp" is gone at the
+// start (links removed, their targets left alone); a "tmp" that cannot be emptied makes way for a
+// new folder beside it, and when none can be made the browser gets no temporary folder at all;
+// TMPDIR names the folder for the browser's processes alone, never the user's.
 #include "platform/ui/webkit/BrowserTempFolder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
+#include "tests/platform/ui/ImmutableFile.h"
+#include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 
 namespace plat::webkit {
@@ -18,19 +23,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+fs::path CacheDir() {
+    return velmora::test::SandboxDir() / "launcher" / "cache";
+}
+
+// Settles the cache folder and prepares its temporary folder; the folder.
+std::string Prepare(std::string* why) {
+    fs::create_directories(CacheDir().parent_path());
+    EXPECT_TRUE(SettleCacheFolder(CacheDir().string(), why)) << *why;
+    return PrepareBrowserTempFolder(CacheDir().string(), why);
+}
+
 TEST(BrowserTempFolder, WhatARunLeftIsGoneAtTheStartAndOnlyTheBrowsersProcessesWriteThere) {
     const std::string userTmpdir = getenv("TMPDIR");
     const std::string layerTemp = GetTempFolder();
-    const fs::path cache = velmora::test::SandboxDir() / "launcher" / "cache";
-    const fs::path folder = BrowserTempFolder(cache.string());
-    EXPECT_EQ(folder, cache / "tmp");
+    const fs::path folder = CacheDir() / "tmp";
     // A run killed while a page held Blobs, and a link to something outside.
     velmora::test::WriteSandboxFile("launcher/cache/tmp/Blob-aB3dEf", std::string(100000, 'b'));
     velmora::test::WriteSandboxFile("launcher/cache/tmp/deeper/Blob-x", "b");
     const fs::path outside = velmora::test::WriteSandboxFile("outside/kept.txt", "kept");
     fs::create_directory_symlink(outside.parent_path(), folder / "link");
 
-    ASSERT_TRUE(ResetBrowserTempFolder(folder.string()));
+    std::string why;
+    ASSERT_EQ(Prepare(&why), folder.string()) << why;
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_EQ(velmora::test::ReadWholeFile(outside), "kept");
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -43,6 +58,95 @@ TEST(BrowserTempFolder, WhatARunLeftIsGoneAtTheStartAndOnlyTheBrowsersProcessesW
     ASSERT_TRUE(RunHidden("/usr/bin/printenv TMPDIR", 10000, output, &exitCode));
     EXPECT_EQ(exitCode, 0u);
     EXPECT_EQ(output, userTmpdir + "\n") << "a program the layer starts got the browser's folder";
+}
+
+TEST(BrowserTempFolder, ALinkInPlaceOfTheCacheIsReplacedAndItsTargetLeftAsItWas) {
+    // Another program's folder, with a store, a temporary file and site storage of its own.
+    const fs::path outside = velmora::test::SandboxDir() / "elsewhere";
+    for (const char* file : {"cookies.sqlite", "tmp/keep.txt", "storage/x.txt"}) {
+        velmora::test::WriteSandboxFile(std::string("elsewhere/") + file, file);
+    }
+    fs::create_directories(CacheDir().parent_path());
+    fs::create_directory_symlink(outside, CacheDir());
+
+    std::string why;
+    EXPECT_EQ(Prepare(&why), (CacheDir() / "tmp").string()) << why;
+    EXPECT_FALSE(fs::is_symlink(CacheDir()));
+    EXPECT_TRUE(fs::is_directory(CacheDir()));
+    for (const char* file : {"cookies.sqlite", "tmp/keep.txt", "storage/x.txt"}) {
+        EXPECT_EQ(velmora::test::ReadWholeFile(outside / file), file) << file;
+    }
+    EXPECT_EQ(fs::directory_iterator(outside / "tmp")->path().filename(), "keep.txt");
+}
+
+TEST(BrowserTempFolder, ATmpThatCannotBeEmptiedMakesWayForANewFolderBesideIt) {
+    const test::ImmutableFile stuck("launcher/cache/tmp/deeper/stuck");
+    if (!stuck.Marked()) {
+        GTEST_SKIP() << "no immutable files here";
+    }
+    velmora::test::WriteSandboxFile("launcher/cache/tmp/Blob-left", "b");
+    // What an earlier start made in place of the stuck one goes.
+    velmora::test::WriteSandboxFile("launcher/cache/tmp-Ab12Cd/Blob-older", "b");
+
+    std::string why;
+    const std::string folder = Prepare(&why);
+    ASSERT_FALSE(folder.empty()) << why;
+    EXPECT_EQ(fs::path(folder).parent_path(), CacheDir());
+    EXPECT_EQ(fs::path(folder).filename().string().rfind("tmp-", 0), 0u) << folder;
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(getenv("TMPDIR"), folder);
+    EXPECT_FALSE(fs::exists(CacheDir() / "tmp-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(CacheDir() / "tmp" / "deeper" / "stuck")) << "left for the next start";
+}
+
+TEST(BrowserTempFolder, AMountInOrAtTmpIsNeverEnteredAndANewFolderTakesItsPlace) {
+    const fs::path outside = velmora::test::WriteSandboxFile("outside/kept.txt", "kept").parent_path();
+    for (const char* at : {"tmp/mounted", "tmp"}) {
+        SCOPED_TRACE(at);
+        fs::remove_all(CacheDir());
+        fs::create_directories(CacheDir() / at);
+        std::string why, folder, noMount;
+        const bool ran = velmora::test::RunInOwnMountNamespace(
+            [&] {
+                if (mount(outside.c_str(), (CacheDir() / at).c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                    noMount = "no bind mount here";
+                    return;
+                }
+                folder = Prepare(&why);
+            },
+            noMount);
+        if (!ran || !noMount.empty()) {
+            GTEST_SKIP() << noMount;
+        }
+        EXPECT_EQ(velmora::test::ReadWholeFile(outside / "kept.txt"), "kept");
+        EXPECT_EQ(fs::path(folder).parent_path(), CacheDir()) << why;
+        EXPECT_EQ(fs::path(folder).filename().string().rfind("tmp-", 0), 0u) << folder;
+    }
+}
+
+TEST(BrowserTempFolder, WhereNoFolderCanBeMadeTheBrowserGetsNoneAndNeverTheUsers) {
+    // A cache on a read-only mount, whose "tmp" a run left with a file in it.
+    velmora::test::WriteSandboxFile("launcher/cache/tmp/Blob-left", "b");
+    std::string why, folder, tmpdir;
+    std::string noNamespace;
+    const bool ran = velmora::test::RunInOwnMountNamespace(
+        [&] {
+            const std::string cache = CacheDir().string();
+            if (mount(cache.c_str(), cache.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                mount(nullptr, cache.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+                noNamespace = "no read-only bind mount here";
+                return;
+            }
+            folder = Prepare(&why);
+            tmpdir = getenv("TMPDIR");
+        },
+        noNamespace);
+    if (!ran || !noNamespace.empty()) {
+        GTEST_SKIP() << noNamespace;
+    }
+    EXPECT_EQ(folder, "");
+    EXPECT_NE(why.find(CacheDir().string()), std::string::npos) << why;
+    EXPECT_EQ(tmpdir, "/dev/null") << "the browser's processes got a folder to write in";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What the pages' site storage takes on disk, by the site that stored it, and which sites go when
-// it passes the cap: the ones that hold the most, until the rest fit.
+// it passes the cap: never the pages' own unless it alone passes it; the others least recently
+// used first, until the rest fit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -56,7 +57,13 @@ TEST(SiteStorageUsage, EachFileCountsOnceForTheHostOfTheOriginThatStoredIt) {
     EXPECT_EQ(usage.bytesOfHost, expected);
     EXPECT_EQ(usage.bytesOfNoHost, 8u + 40);
     EXPECT_EQ(usage.temporaryBytes, 9000u);
-    EXPECT_EQ(usage.hostsWithDatabases, (std::set<std::string>{"127.0.0.1", "news.example.com"}));
+    EXPECT_EQ(usage.framedHosts, std::set<std::string>{"localhost"}) << "a frame of 127.0.0.1's page";
+    // A host last wrote when its newest file was written.
+    const auto when = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+    fs::last_write_time(cache / "localstorage/http_127.0.0.1_40145.localstorage", when);
+    const int64_t later =
+        MeasureSiteStorage(cache.string(), (cache / "tmp").string()).lastWriteOfHost.at("127.0.0.1");
+    EXPECT_GT(later, usage.lastWriteOfHost.at("127.0.0.1") + 3000LL * 1000 * 1000);
     EXPECT_EQ(usage.Total(), 6200u + 330 + 752 + 9048);
 }
 
@@ -74,29 +81,49 @@ TEST(SiteStorageUsage, OriginNamesAndFilesGiveTheirHostAndNothingElseDoes) {
     EXPECT_EQ(HostOfOriginFile(std::string("\xff\xff\xff\x7f\x01", 5)), std::nullopt);
 }
 
-TEST(SiteStorageShares, TheSitesHoldingTheMostGoUntilTheRestFit) {
+TEST(SiteStorageShares, ThePagesOwnSiteKeepsItsDataAndTheOthersGoLeastRecentlyUsedFirst) {
     constexpr uint64_t kMB = 1024 * 1024;
     constexpr uint64_t kCap = 50 * kMB;
+    // Sites named by their age: "t1" last wrote at time 1, and so on.
     const struct {
         const char* name;
         std::vector<SiteBytes> sites;
         uint64_t bytesOfNoSite;
         std::vector<std::string> dropped;
     } rows[] = {
-        {"within the cap", {{"news", 8 * kMB}, {"flood", 42 * kMB}}, 0, {}},
-        {"a flood beside the news", {{"news", 8 * kMB}, {"flood", 43 * kMB}}, 0, {"flood"}},
-        {"one site alone over the cap", {{"one", 51 * kMB}}, 0, {"one"}},
-        {"three alike: one goes", {{"a", 20 * kMB}, {"b", 20 * kMB}, {"c", 20 * kMB}}, 0, {"a"}},
-        {"the two largest",
-         {{"s", 5 * kMB}, {"l", 40 * kMB}, {"m", 30 * kMB}, {"n", 28 * kMB}},
+        {"within the cap", {{"own", 8 * kMB, 1}, {"t2", 42 * kMB, 2}}, 0, {}},
+        {"a flood beside the news", {{"own", 8 * kMB, 1}, {"t2", 43 * kMB, 2}}, 0, {"t2"}},
+        {"the own site the largest, among many small",
+         {{"own", 9 * kMB, 1},
+          {"t2", 6 * kMB, 2},
+          {"t3", 6 * kMB, 3},
+          {"t4", 6 * kMB, 4},
+          {"t5", 6 * kMB, 5},
+          {"t6", 6 * kMB, 6},
+          {"t7", 6 * kMB, 7},
+          {"t8", 6 * kMB, 8},
+          {"t9", 6 * kMB, 9}},
          0,
-         {"l", "m"}},
-        {"what no site holds is not charged to the small", {{"news", 8 * kMB}}, 60 * kMB, {"news"}},
-        {"nothing to drop", {{"empty", 0}}, 60 * kMB, {}},
+         {"t2", "t3"}},
+        {"the own site the oldest and largest", {{"t3", 30 * kMB, 3}, {"own", 40 * kMB, 1}}, 0, {"t3"}},
+        {"the own site alone past the cap", {{"own", 51 * kMB, 1}, {"t2", 1 * kMB, 2}}, 0, {"own"}},
+        {"the oldest go first, whatever their size",
+         {{"t4", 5 * kMB, 4}, {"t1", 20 * kMB, 1}, {"t2", 30 * kMB, 2}, {"t3", 2 * kMB, 3}},
+         0,
+         {"t1"}},
+        {"a site past what the own site leaves goes before older ones",
+         {{"own", 10 * kMB, 5}, {"t1", 3 * kMB, 1}, {"t9", 41 * kMB, 9}},
+         0,
+         {"t9"}},
+        {"what no site holds makes no site go", {{"own", 8 * kMB, 1}}, 60 * kMB, {}},
+        {"nor the others once all have gone", {{"t1", 1 * kMB, 1}, {"t2", 0, 2}}, 60 * kMB, {"t1"}},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(SitesToDrop(row.sites, row.bytesOfNoSite, kCap), row.dropped) << row.name;
+        EXPECT_EQ(SitesToDrop(row.sites, "own", row.bytesOfNoSite, kCap), row.dropped) << row.name;
     }
+    // No own site known: the others' rules alone.
+    EXPECT_EQ(SitesToDrop({{"t1", 30 * kMB, 1}, {"t2", 30 * kMB, 2}}, "", 0, kCap),
+              std::vector<std::string>{"t1"});
 }
 
 TEST(SiteStorageShares, AHostCountsForTheSiteNamedLikeItOrLikeADomainAboveIt) {

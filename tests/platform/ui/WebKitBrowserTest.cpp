@@ -4,12 +4,15 @@
 // browser works as the launcher's does: its bridge module and its cache lie in a launcher folder
 // of the test's own.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +28,7 @@
 #include "tests/fixtures/server/LoopbackServer.h"
 #include "tests/platform/ui/BrowserTestSupport.h"
 #include "tests/platform/ui/CookieTable.h"
+#include "tests/platform/ui/ImmutableFile.h"
 #include "tests/platform/ui/UiTestWindows.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/XScreen.h"
@@ -48,6 +52,7 @@ protected:
         BrowserSettings settings;
         settings.userAgent = "launcher";
         settings.cacheFolder = CacheDir().string();
+        settings.pagesHost = "127.0.0.1";
         settings.bridgeModule = bridge.string();
         settings.moduleFile = VELMORA_BROWSER_MODULE;
         settings.log = [](const std::string& line) {
@@ -424,10 +429,19 @@ TEST_F(WebKitBrowserTest, APageHasAtMostOnePopUpAtATime) {
 // The bytes of the files below the folders of the sites' storage in the cache folder, and of the
 // browser's temporary files.
 uint64_t SiteStorageBytes() {
-    uint64_t bytes = 0;
+    const auto cache = velmora::test::SandboxDir() / "launcher" / "cache";
+    std::vector<std::filesystem::path> folders;
     for (const char* folder : {"databases", "localstorage", "CacheStorage", "storage", "tmp"}) {
-        const auto root = velmora::test::SandboxDir() / "launcher" / "cache" / folder;
-        std::error_code error;
+        folders.push_back(cache / folder);
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(cache, error)) {
+        if (entry.path().filename().string().rfind("tmp-", 0) == 0) {
+            folders.push_back(entry.path());  // in place of a "tmp" that could not be emptied
+        }
+    }
+    uint64_t bytes = 0;
+    for (const std::filesystem::path& root : folders) {
         for (auto entry = std::filesystem::recursive_directory_iterator(root, error);
              !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
             if (entry->is_regular_file(error)) {
@@ -582,66 +596,227 @@ std::vector<std::string> BlobsOutsideTheCache() {
     return found;
 }
 
-// The news page (this site, 127.0.0.1) keeps 12 MB in IndexedDB and a mark in local storage; then
-// `flood` (a page of "localhost", another site) stores more than the cap. The browser drops the
-// other site's data alone: the news page reads back everything it kept.
+// The news page (the pages' own site, 127.0.0.1) keeps a mark and a megabyte in local storage, and
+// where asked some IndexedDB records; then other sites (127.0.0.2 and on) store more than the cap.
+// The browser drops other sites' data alone: the news page reads back everything it kept.
 class SiteStorageTest : public WebKitBrowserTest {
 protected:
-    void ShowNews() {
-        velmora::test::WriteSandboxFile("site/news.html",
-                                        FillPage("record.slice()", 12, 1024, "/news-stored", false,
-                                                 "localStorage.setItem('mark', 'kept');"));
+    void ShowNews(int indexedDbMegabytes = 0) {
+        newsMegabytes = indexedDbMegabytes;
+        const std::string local =
+            "localStorage.setItem('mark', 'kept'); localStorage.setItem('text', 'n'.repeat(512 * 1024));";
+        // No IndexedDB at all unless asked: a site that keeps local storage alone.
+        velmora::test::WriteSandboxFile(
+            "site/news.html",
+            indexedDbMegabytes > 0
+                ? FillPage("record.slice()", indexedDbMegabytes, 1024, "/news-stored", false, local)
+                : "<!DOCTYPE html><html><body><script>" + local +
+                      "fetch('/news-stored?bytes=0');</script></body></html>");
         velmora::test::WriteSandboxFile(
             "site/news-read.html",
             "<!DOCTYPE html><html><body><script>"
-            "const open = indexedDB.open('fill', 1);"
-            "open.onsuccess = () => {"
-            "  const all = open.result.transaction('records').objectStore('records').getAll();"
-            "  all.onsuccess = () => fetch('/news-read?mark=' + localStorage.getItem('mark') + '&bytes=' +"
-            "    all.result.reduce((sum, r) => sum + r.byteLength, 0));"
-            "};</script></body></html>");
+            "const report = (bytes) => fetch('/news-read?mark=' + localStorage.getItem('mark') + '&text=' +"
+            "  (localStorage.getItem('text') || '').length + '&bytes=' + bytes);"
+            "if (" +
+                std::to_string(indexedDbMegabytes) +
+                " == 0) report(0); else {"
+                "  const open = indexedDB.open('fill', 1);"
+                "  open.onupgradeneeded = () => open.result.createObjectStore('records');"
+                "  open.onsuccess = () => {"
+                "    const all = open.result.transaction('records').objectStore('records').getAll();"
+                "    all.onsuccess = () => report(all.result.reduce((sum, r) => sum + r.byteLength, 0));"
+                "  };"
+                "}</script></body></html>");
         ShowServed(Rect{100, 100, 500, 400}, Rect{10, 10, 210, 110}, "/news.html");
-        ASSERT_EQ(BytesReported(WaitForRequest(*server, "/news-stored")), 12 * kMegabyte);
+        ASSERT_EQ(BytesReported(WaitForRequest(*server, "/news-stored")),
+                  uint64_t(newsMegabytes) * kMegabyte);
     }
-    std::string OtherSite(const std::string& path) const {
-        return "http://localhost:" + std::to_string(server->Port()) + path;
+    // A server of the same pages on the loopback address 127.0.0.<last>.
+    velmora::test::LoopbackServer& OtherSite(int last) {
+        others.push_back(
+            std::make_unique<velmora::test::LoopbackServer>(velmora::test::SandboxDir() / "site"));
+        EXPECT_NE(others.back()->Start(0, "127.0.0." + std::to_string(last)), 0);
+        return *others.back();
     }
     void ExpectTheNewsKeptEverything() {
-        ASSERT_TRUE(test::PumpUntilBrowser([] { return LoggedWith("the data of localhost") >= 1; }));
         ASSERT_TRUE(WaitForALookAtTheSiteStorage());
         EXPECT_EQ(LoggedWith("127.0.0.1 ("), 0u) << "the news site's data was dropped";
         ASSERT_TRUE(LoadPage(served, server->Url("/news-read.html")));
         const std::string read = WaitForRequest(*server, "/news-read", std::chrono::seconds(20));
         EXPECT_NE(read.find("mark=kept"), std::string::npos) << read;
-        EXPECT_EQ(BytesReported(read), 12 * kMegabyte) << read;
+        EXPECT_NE(read.find("text=524288"), std::string::npos) << read;
+        EXPECT_EQ(BytesReported(read), uint64_t(newsMegabytes) * kMegabyte) << read;
         EXPECT_TRUE(
             test::PumpUntil([] { return SiteStorageBytes() <= 50 * kMegabyte; }, std::chrono::seconds(10)))
             << SiteStorageBytes() << " bytes kept";
     }
+
+    int newsMegabytes = 0;
+    std::vector<std::unique_ptr<velmora::test::LoopbackServer>> others;
 };
 
 TEST_F(SiteStorageTest, ACrossOriginFramesBlobsCostTheNewsPageNothingAndStayInTheCacheFolder) {
     ShowNews();
-    // A frame of the other site puts Blobs into its IndexedDB, which the browser holds in memory
-    // with the Blobs in its temporary files.
+    // The banner (of the news site too) holds a frame of another site, which puts Blobs into its
+    // IndexedDB: the browser holds it in memory, with the Blobs in its temporary files.
+    velmora::test::LoopbackServer& other = OtherSite(2);
     velmora::test::WriteSandboxFile("site/blobs.html",
                                     FillPage("new Blob([record])", 30, 10 * 1024, "/flooded", true));
     velmora::test::WriteSandboxFile("site/banner.html", "<!DOCTYPE html><html><body><iframe src=\"" +
-                                                            OtherSite("/blobs.html") +
+                                                            other.Url("/blobs.html") +
                                                             "\"></iframe></body></html>");
-    ASSERT_TRUE(LoadPage(served, server->Url("/banner.html")));
+    HWND banner = Open(top->hwnd, Rect{250, 10, 390, 110}, server->Url("/banner.html"));
+    ShowWindow(banner, SW_SHOW);
+    // At every half second of the flood the storage stays below twice the cap.
+    uint64_t most = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (Requested(other, "/flooded").empty() && std::chrono::steady_clock::now() < end) {
+        test::PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+        most = std::max(most, SiteStorageBytes());
+    }
+    ASSERT_FALSE(Requested(other, "/flooded").empty()) << "the frame never finished";
+    EXPECT_LT(most, 100 * kMegabyte);
+    ASSERT_TRUE(test::PumpUntilBrowser([] { return LoggedWith("the data of 127.0.0.2 (") >= 1; }));
     ExpectTheNewsKeptEverything();
     EXPECT_EQ(BlobsOutsideTheCache(), std::vector<std::string>{});
 }
 
 TEST_F(SiteStorageTest, AnotherPagesRecordsCostTheNewsPageNothing) {
     ShowNews();
-    // The other page stores records until its quota refuses them: with the news page's, more than
-    // the cap.
+    // The other page stores records until its quota refuses them.
     velmora::test::WriteSandboxFile("site/records.html", FillPage("record.slice()", 60, 1024, "/filled"));
-    HWND other = Open(top->hwnd, Rect{250, 10, 390, 110}, OtherSite("/records.html"));
-    ShowWindow(other, SW_SHOW);
+    velmora::test::LoopbackServer& other = OtherSite(2);
+    HWND page = Open(top->hwnd, Rect{250, 10, 390, 110}, other.Url("/records.html"));
+    ShowWindow(page, SW_SHOW);
+    ASSERT_FALSE(WaitForRequest(other, "/filled", std::chrono::seconds(60)).empty());
     ExpectTheNewsKeptEverything();
+}
+
+TEST_F(SiteStorageTest, ManySmallSitesGoOldestFirstAndTheNewsPageKeepsItsOwn) {
+    // The news page holds more than any other site: 8 MB of records besides its local storage.
+    ShowNews(8);
+    // The banner walks twelve other sites, each storing 6 MB: 80 MB in all.
+    velmora::test::WriteSandboxFile("site/six.html", FillPage("record.slice()", 6, 1024, "/six"));
+    HWND banner = Open(top->hwnd, Rect{250, 10, 390, 110}, server->Url("/news-read.html"));
+    ShowWindow(banner, SW_SHOW);
+    for (int last = 2; last <= 13; ++last) {
+        velmora::test::LoopbackServer& other = OtherSite(last);
+        ASSERT_TRUE(LoadPage(banner, other.Url("/six.html")));
+        ASSERT_EQ(BytesReported(WaitForRequest(other, "/six", std::chrono::seconds(60))), 6 * kMegabyte)
+            << "127.0.0." << last;
+    }
+    ASSERT_TRUE(test::PumpUntilBrowser([] { return SiteStorageBytes() <= 50 * kMegabyte; }));
+    ExpectTheNewsKeptEverything();
+    // The sites that wrote first went first; the newest kept theirs.
+    EXPECT_GE(LoggedWith("127.0.0.2 ("), 1u);
+    for (const char* newest : {"127.0.0.12 (", "127.0.0.13 ("}) {
+        EXPECT_EQ(LoggedWith(newest), 0u) << newest;
+    }
+}
+
+// The browser starts after a run left a file that cannot be removed in its temporary folder.
+class StuckTempFolderTest : public SiteStorageTest {
+protected:
+    void SetUp() override {
+        stuck = std::make_unique<test::ImmutableFile>("launcher/cache/tmp/deeper/stuck");
+        if (!stuck->Marked()) {
+            GTEST_SKIP() << "no immutable files here";
+        }
+        SiteStorageTest::SetUp();
+    }
+    std::unique_ptr<test::ImmutableFile> stuck;
+};
+
+TEST_F(StuckTempFolderTest, AFramesBlobsStayInTheCacheFolderAndCountThere) {
+    ShowNews();
+    velmora::test::WriteSandboxFile("site/blobs.html",
+                                    FillPage("new Blob([record])", 10, 10 * 1024, "/flooded", true));
+    velmora::test::WriteSandboxFile("site/banner.html", "<!DOCTYPE html><html><body><iframe src=\"" +
+                                                            OtherSite(2).Url("/blobs.html") +
+                                                            "\"></iframe></body></html>");
+    ASSERT_TRUE(LoadPage(served, server->Url("/banner.html")));
+    ASSERT_FALSE(WaitForRequest(*others.back(), "/flooded").empty());
+    EXPECT_EQ(BlobsOutsideTheCache(), std::vector<std::string>{});
+    EXPECT_TRUE(LoggedWith("the data of 127.0.0.2 (") >= 1) << "the Blobs were not counted";
+    EXPECT_TRUE(std::filesystem::exists(CacheDir() / "tmp" / "deeper" / "stuck"));
+}
+
+// The launcher folder's "cache" is a read-only mount whose "tmp" holds what a run left: no
+// temporary folder can be made there. The mount is made in a mount namespace of this process's
+// own, before the browser's thread and processes start, so that they see it too.
+class ReadOnlyCacheTest : public WebKitBrowserTest {
+protected:
+    void SetUp() override {
+        velmora::test::WriteSandboxFile("launcher/cache/tmp/Blob-left", "left");
+        const std::string cache = CacheDir().string();
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(cache.c_str(), cache.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            GTEST_SKIP() << "no mount of its own here: " << std::strerror(errno);
+        }
+        mounted = true;
+        ASSERT_EQ(mount(nullptr, cache.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        WebKitBrowserTest::SetUp();
+    }
+    void TearDown() override {
+        if (mounted) {
+            umount2(CacheDir().c_str(), MNT_DETACH);
+        }
+    }
+    bool mounted = false;
+};
+
+TEST_F(ReadOnlyCacheTest, AFramesBlobsGoNowhereAndTheLogSaysWhy) {
+    velmora::test::LoopbackServer other(velmora::test::SandboxDir() / "site");
+    ASSERT_NE(other.Start(0, "127.0.0.2"), 0);
+    velmora::test::WriteSandboxFile("site/blobs.html",
+                                    FillPage("new Blob([record])", 10, 10 * 1024, "/flooded", true));
+    velmora::test::WriteSandboxFile("site/banner.html", "<!DOCTYPE html><html><body><iframe src=\"" +
+                                                            other.Url("/blobs.html") +
+                                                            "\"></iframe></body></html>");
+    ShowServed(Rect{100, 100, 500, 400}, Rect{10, 10, 210, 110}, "/banner.html");
+    ASSERT_FALSE(WaitForRequest(other, "/flooded").empty()) << "the frame never finished";
+    EXPECT_TRUE(Saw(Kind::LoadEnd)) << "the page did not show";
+    EXPECT_EQ(BlobsOutsideTheCache(), std::vector<std::string>{});
+    EXPECT_TRUE(LoggedOnce("the pages run without temporary files"));
+    EXPECT_EQ(velmora::test::ReadWholeFile(CacheDir() / "tmp" / "Blob-left"), "left");
+}
+
+// The launcher folder's "cache" is a link to another program's folder.
+class LinkedCacheTest : public WebKitBrowserTest {
+protected:
+    void SetUp() override {
+        for (const char* file : {"cookies.sqlite", "tmp/keep.txt", "storage/x.txt"}) {
+            velmora::test::WriteSandboxFile(std::string("elsewhere/") + file, file);
+        }
+        std::filesystem::create_directories(LauncherDir());
+        std::filesystem::create_directory_symlink(Outside(), CacheDir());
+        WebKitBrowserTest::SetUp();
+    }
+    static std::filesystem::path Outside() { return velmora::test::SandboxDir() / "elsewhere"; }
+};
+
+TEST_F(LinkedCacheTest, TheBrowserKeepsItsDataInARealFolderAndLeavesTheLinksTargetAlone) {
+    ShowScriptPage("login.html",
+                   "document.cookie = 'velmoralogin=kept; max-age=86400; path=/';"
+                   "localStorage.setItem('mark', 'kept'); fetch('/stored');");
+    ASSERT_FALSE(WaitForRequest(*server, "/stored", std::chrono::seconds(60)).empty());
+    EXPECT_TRUE(test::PumpUntilBrowser([&] {
+        return velmora::test::ReadWholeFile(CacheDir() / "cookies.sqlite").find("velmoralogin") !=
+               std::string::npos;
+    }));
+    EXPECT_FALSE(std::filesystem::is_symlink(CacheDir()));
+    // Nothing was written, moved or deleted there.
+    std::vector<std::string> outside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Outside())) {
+        if (entry.is_regular_file()) {
+            const std::string name = entry.path().lexically_relative(Outside()).string();
+            outside.push_back(name +
+                              (velmora::test::ReadWholeFile(entry.path()) == name ? "" : " (changed)"));
+        }
+    }
+    std::sort(outside.begin(), outside.end());
+    EXPECT_EQ(outside, (std::vector<std::string>{"cookies.sqlite", "storage/x.txt", "tmp/keep.txt"}));
 }
 
 // The names of the cookies the page's last request to `path` carried, in the order sent.
