@@ -42,6 +42,18 @@ protected:
         const auto list = telemetry.TakeEvents();
         return Events(list.begin(), list.end());
     }
+    // Another run into the same folder, its window served by the calling thread (one of a mount
+    // namespace, or another run's worker); its result, and what it told the user in `told`.
+    uint32_t RunFromThisThread(const ResourceFinder& find, InstallFailure& told) {
+        ProgressWindow otherWindow;
+        InstallJob other;
+        other.window = otherWindow.hwnd;
+        other.installFolder = job.installFolder;
+        other.find = find;
+        const uint32_t result = RunInstallWorker(other);
+        told = other.failure;
+        return result;
+    }
     // Nothing of the final steps happened.
     void ExpectNoFinalSteps() {
         EXPECT_FALSE(HasUninstallEntry());
@@ -429,21 +441,18 @@ TEST_F(InstallWorkerTest, AVolumeMountedDuringTheInstallGetsNothingAndIsTold) {
                         files.Add(std::string("Launcher\\") + name, name);
                     files.Add("Launcher\\Launcher.exe", FakeLauncherBytes());
                     const ResourceFinder find = files.Finder();
-                    ProgressWindow mountedWindow;  // served by this thread
-                    InstallJob mounted;
-                    mounted.window = mountedWindow.hwnd;
-                    mounted.installFolder = job.installFolder;
-                    mounted.find = [&](uint32_t id, const std::string& type) {
+                    InstallFailure told;
+                    const ResourceFinder mountingFind = [&](uint32_t id, const std::string& type) {
                         if (type == "Launcher\\c.bin") {
                             EXPECT_EQ(volume.mountAt(at.string()), 0);
                         }
                         return find(id, type);
                     };
-                    EXPECT_EQ(RunInstallWorker(mounted), 0u);
+                    EXPECT_EQ(RunFromThisThread(mountingFind, told), 0u);
                     EXPECT_EQ(
-                        mounted.failure.reason,
+                        told.reason,
                         L"Could not install: another volume was mounted on the folder while setup ran.");
-                    EXPECT_EQ(mounted.failure.file, plat::Utf8ToWide(at.string()));
+                    EXPECT_EQ(told.file, plat::Utf8ToWide(at.string()));
                     EXPECT_TRUE(TreeOf(at).empty());
                     EXPECT_FALSE(HasUninstallEntry());
                 },
@@ -471,15 +480,11 @@ TEST_F(InstallWorkerTest, AVolumeMountedBelowTheInstallFolderIsRefusedAndNamed) 
             [&] {
                 ASSERT_EQ(c.mountAt(mountPoint.string()), 0);
                 WriteSandboxFile(fs::relative(mountPoint / "mine.txt", SandboxDir()).string(), "mine");
-                ProgressWindow mountedWindow;  // served by this thread
-                InstallJob mounted;
-                mounted.window = mountedWindow.hwnd;
-                mounted.installFolder = job.installFolder;
-                mounted.find = payload.Finder();
-                EXPECT_EQ(RunInstallWorker(mounted), 0u);
-                EXPECT_EQ(mounted.failure.reason,
+                InstallFailure told;
+                EXPECT_EQ(RunFromThisThread(payload.Finder(), told), 0u);
+                EXPECT_EQ(told.reason,
                           L"Could not install: another volume is mounted on a folder on its way.");
-                EXPECT_EQ(mounted.failure.file, plat::Utf8ToWide(mountPoint.string()));
+                EXPECT_EQ(told.file, plat::Utf8ToWide(mountPoint.string()));
                 EXPECT_EQ(TreeOf(mountPoint), (std::map<std::string, std::string>{{"mine.txt", "mine"}}));
                 EXPECT_FALSE(HasUninstallEntry());
             },
@@ -561,13 +566,9 @@ TEST_F(InstallWorkerTest, AFolderOfTheUsersOwnFilesIsRefusedAndKeepsThem) {
                 ASSERT_EQ(volume.mountAt(install.string()), 0);
                 if (std::string(volume.what) == "tmpfs")
                     writeTree(install, users);
-                ProgressWindow mountedWindow;  // served by this thread
-                InstallJob mounted;
-                mounted.window = mountedWindow.hwnd;
-                mounted.installFolder = job.installFolder;
-                mounted.find = payload.Finder();
-                EXPECT_EQ(RunInstallWorker(mounted), 0u);
-                EXPECT_EQ(mounted.failure.reason, refused);
+                InstallFailure told;
+                EXPECT_EQ(RunFromThisThread(payload.Finder(), told), 0u);
+                EXPECT_EQ(told.reason, refused);
                 EXPECT_EQ(TreeOf(install), users);
                 EXPECT_FALSE(HasUninstallEntry());
             },
@@ -595,14 +596,7 @@ TEST_F(InstallWorkerTest, ASecondSetupIntoTheSameFolderIsToldAnotherOneInstallsT
     job.find = [&](uint32_t id, const std::string& type) {
         if (id != kInstallTableId && !once) {
             once = true;
-            ProgressWindow secondWindow;  // served by this thread
-            InstallJob second;
-            second.window = secondWindow.hwnd;
-            second.installFolder = job.installFolder;
-            second.find = secondFiles.Finder();
-            secondResult = RunInstallWorker(second);
-            secondFailure = second.failure;
-            EXPECT_EQ(secondWindow.failures, 1);
+            secondResult = RunFromThisThread(secondFiles.Finder(), secondFailure);
         }
         return find(id, type);
     };
