@@ -26,16 +26,16 @@ std::string FolderOfPath(const std::string& path) {
 
 }  // namespace
 
-std::optional<int> PartFilePid(const std::string& name, const std::string& target) {
-    if (name.size() <= target.size() + kPartMark.size() || name.compare(0, target.size(), target) != 0 ||
-        name.compare(target.size(), kPartMark.size(), kPartMark) != 0)
+std::optional<PartFileName> ParsePartFileName(const std::string& name) {
+    const size_t mark = name.rfind(kPartMark);
+    if (mark == std::string::npos || mark == 0)
         return std::nullopt;
-    const std::string digits = name.substr(target.size() + kPartMark.size());
+    const std::string digits = name.substr(mark + kPartMark.size());
     // Exactly as PartPathOf writes a process id: decimal, no sign, no leading zero.
-    if (digits.size() > 9 || digits[0] == '0' ||
+    if (digits.empty() || digits.size() > 9 || digits[0] == '0' ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
-    return std::stoi(digits);
+    return PartFileName{name.substr(0, mark), std::stoi(digits)};
 }
 
 bool ExtractResourceFile(plat::FolderTree& installFolder, const std::string& path, uint32_t resourceId,
@@ -90,11 +90,8 @@ void RemoveLeftoverPartFiles(plat::FolderTree& installFolder, const std::vector<
                 continue;
             // Only the part of a name written here, by a process that is gone: a running one may be
             // a setup at work, and a name of another form is the user's.
-            const size_t mark = entry.name.rfind(kPartMark);
-            if (mark == std::string::npos || written.count(entry.name.substr(0, mark)) == 0)
-                continue;
-            const std::optional<int> pid = PartFilePid(entry.name, entry.name.substr(0, mark));
-            if (pid && !plat::IsProcessRunning(*pid))
+            const std::optional<PartFileName> part = ParsePartFileName(entry.name);
+            if (part && written.count(part->target) != 0 && !plat::IsProcessRunning(part->pid))
                 installFolder.DeleteFile(folder.empty() ? entry.name : folder + "/" + entry.name);
         }
     }

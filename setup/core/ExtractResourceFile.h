@@ -19,9 +19,13 @@
 bool ExtractResourceFile(plat::FolderTree& installFolder, const std::string& path, uint32_t resourceId,
                          const std::string& resourceType, const ResourceFinder& find = plat::FindResource);
 
-// The process id in `name` when it is the name ExtractResourceFile gives the new file of `target`
-// (both plain names): `target` + ".setup-part-" + the id in decimal; else nullopt.
-std::optional<int> PartFilePid(const std::string& name, const std::string& target);
+// A name as ExtractResourceFile names the new file of `target` in process `pid`:
+// "<target>.setup-part-<pid in decimal>"; nullopt for any other name.
+struct PartFileName {
+    std::string target;
+    int pid = 0;
+};
+std::optional<PartFileName> ParsePartFileName(const std::string& name);
 
 // Removes the new files that runs which ended in the middle of a file (killed) left in the folders
 // of `records`: entries named as ExtractResourceFile names the new file of a record's file, whose

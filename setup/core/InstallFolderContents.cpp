@@ -21,9 +21,8 @@ bool IsSetupFile(const std::string& path, const std::set<std::string>& written) 
     const auto after = written.lower_bound(path + "/");
     if (after != written.end() && after->compare(0, path.size() + 1, path + "/") == 0)
         return true;
-    const size_t mark = path.rfind(".setup-part-");
-    return mark != std::string::npos && written.count(path.substr(0, mark)) != 0 &&
-           PartFilePid(path, path.substr(0, mark)).has_value();
+    const std::optional<PartFileName> part = ParsePartFileName(path);
+    return part && written.count(part->target) != 0;
 }
 
 }  // namespace
