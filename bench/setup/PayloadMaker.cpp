@@ -1,9 +1,11 @@
 // setup_bench_payload_maker <folder> <count> <total bytes>: writes <folder>/Launcher/data/file<i>.bin,
-// sizes from 1/4 to 7/4 of the mean so the files are not all alike, incompressible bytes.
+// sizes from 1/4 to 7/4 of the mean so the files are not all alike, incompressible bytes, and a
+// Launcher/Launcher.exe that ends at once, for the installer to start.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "bench/support/BenchSupport.h"
 
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
     const int count = std::atoi(argv[2]);
     const uint64_t total = std::strtoull(argv[3], nullptr, 10);
     std::filesystem::create_directories(folder);
+    std::ofstream(folder.parent_path() / "Launcher.exe", std::ios::binary) << "#!/bin/sh\n";
     const uint64_t mean = total / static_cast<uint64_t>(count);
     uint64_t written = 0;
     for (int i = 0; i < count; ++i) {

@@ -82,6 +82,8 @@ struct ProcessInfo {
 std::vector<ProcessInfo> ListProcesses();
 bool TerminateProcess(int pid, uint32_t exitCode);
 int CurrentProcessId();
+// Whether a process of this id exists now, on the whole machine (whoever's it is).
+bool IsProcessRunning(int pid);
 
 // True when a running process has this file as its program (Windows refuses to delete or
 // replace such a file; the layer's DeleteFile and MoveFile give kErrorAccessDenied for it).

@@ -4,6 +4,7 @@
 // test, the demo), only the processes started with the same value, and this process; so runs side
 // by side never find, ask about or end each other's programs. Without the variable, every process.
 #include <dirent.h>
+#include <errno.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,10 @@ bool TerminateProcess(int pid, uint32_t exitCode) {
 
 int CurrentProcessId() {
     return static_cast<int>(getpid());
+}
+
+bool IsProcessRunning(int pid) {
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
 }
 
 bool IsProgramFileRunning(const std::string& path) {

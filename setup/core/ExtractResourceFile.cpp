@@ -1,6 +1,7 @@
 #include "setup/core/ExtractResourceFile.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -18,21 +19,24 @@ std::string PartPathOf(const std::string& path) {
     return path + std::string(kPartMark) + std::to_string(plat::CurrentProcessId());
 }
 
-// A name PartPathOf gives, for any process.
-bool IsPartFileName(const std::string& name) {
-    const size_t mark = name.rfind(kPartMark);
-    if (mark == std::string::npos || mark == 0 || mark + kPartMark.size() == name.size())
-        return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark + kPartMark.size()), name.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::string FolderOfPath(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 }  // namespace
+
+std::optional<PartFileName> ParsePartFileName(const std::string& name) {
+    const size_t mark = name.rfind(kPartMark);
+    if (mark == std::string::npos || mark == 0)
+        return std::nullopt;
+    const std::string digits = name.substr(mark + kPartMark.size());
+    // Exactly as PartPathOf writes a process id: decimal, no sign, no leading zero.
+    if (digits.empty() || digits.size() > 9 || digits[0] == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return PartFileName{name.substr(0, mark), std::stoi(digits)};
+}
 
 bool ExtractResourceFile(plat::FolderTree& installFolder, const std::string& path, uint32_t resourceId,
                          const std::string& resourceType, const ResourceFinder& find) {
@@ -70,15 +74,24 @@ bool ExtractResourceFile(plat::FolderTree& installFolder, const std::string& pat
 }
 
 void RemoveLeftoverPartFiles(plat::FolderTree& installFolder, const std::vector<InstallFileRecord>& records) {
-    std::set<std::string> folders;
-    for (const InstallFileRecord& record : records)
-        folders.insert(FolderOfPath(plat::WithSlashSeparators(RecordPath(record))));
-    for (const std::string& folder : folders) {
+    // The names written in each folder.
+    std::map<std::string, std::set<std::string>> names;
+    for (const InstallFileRecord& record : records) {
+        const std::string path = plat::WithSlashSeparators(RecordPath(record));
+        const std::string folder = FolderOfPath(path);
+        names[folder].insert(folder.empty() ? path : path.substr(folder.size() + 1));
+    }
+    for (const auto& [folder, written] : names) {
         const auto entries = installFolder.List(folder);  // none where it is missing, a link or a mount
         if (!entries)
             continue;
         for (const plat::DirEntry& entry : *entries) {
-            if ((entry.attributes & plat::kAttributeDirectory) == 0 && IsPartFileName(entry.name))
+            if ((entry.attributes & plat::kAttributeDirectory) != 0)
+                continue;
+            // Only the part of a name written here, by a process that is gone: a running one may be
+            // a setup at work, and a name of another form is the user's.
+            const std::optional<PartFileName> part = ParsePartFileName(entry.name);
+            if (part && written.count(part->target) != 0 && !plat::IsProcessRunning(part->pid))
                 installFolder.DeleteFile(folder.empty() ? entry.name : folder + "/" + entry.name);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,18 @@
 bool ExtractResourceFile(plat::FolderTree& installFolder, const std::string& path, uint32_t resourceId,
                          const std::string& resourceType, const ResourceFinder& find = plat::FindResource);
 
+// A name as ExtractResourceFile names the new file of `target` in process `pid`:
+// "<target>.setup-part-<pid in decimal>"; nullopt for any other name.
+struct PartFileName {
+    std::string target;
+    int pid = 0;
+};
+std::optional<PartFileName> ParsePartFileName(const std::string& name);
+
 // Removes the new files that runs which ended in the middle of a file (killed) left in the folders
-// of `records`: entries named as ExtractResourceFile names its new files, with any process id.
-// Files and links go (a link as a link), folders stay; everything is reached through the open
-// folder. The caller makes sure no other run is at work there.
+// of `records`: entries named as ExtractResourceFile names the new file of a record's file, whose
+// process is not running (a running one may be a setup at work; what looks like a part file of
+// another name, or of a running process, is left as the user's). Files and links go (a link as a
+// link), folders stay; everything is reached through the open folder. The caller holds the
+// folder's lock.
 void RemoveLeftoverPartFiles(plat::FolderTree& installFolder, const std::vector<InstallFileRecord>& records);

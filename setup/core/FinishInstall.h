@@ -1,23 +1,33 @@
 #pragma once
 // The steps of an install after its last file: the success event, the uninstall entry, the
 // shortcuts and the launcher start. The entry and the shortcuts outside the install folder name
-// the installation by its path, so right before them that path must still lead to the folder the
-// files went into (judged by device and inode); the install folder's own shortcut and the launcher
-// start go through that open folder, never through the path. Each step is skipped once the window
-// has ended, so a closed installer leaves no entry, shortcut or running launcher behind.
+// the installation and its launcher folder by their paths, so right before them each path must
+// still lead, without a link, to the very folder written (judged by device and inode); the install
+// folder's own shortcut and the launcher start go through the open install folder, never through
+// the path. Each step is skipped once the window has ended, so a closed installer leaves no entry,
+// shortcut or running launcher behind.
 // On the install worker's thread.
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "platform/base/FolderTree.h"
+#include "setup/core/InstallFailure.h"
 
 enum class FinishResult {
-    kDone,         // every step ran
-    kEnded,        // the window ended first; no step ran after that
-    kFolderMoved,  // the path leads elsewhere now (the last error says a link is on its way): the
-                   // success event went out, nothing else was made or started
+    kDone,                // every step ran
+    kEnded,               // the window ended first; no step ran after that
+    kFolderChanged,       // a path leads elsewhere now: the success event went out, nothing else
+                          // was made or started; `failure` says what became of which folder
+    kLauncherNotStarted,  // entry and shortcuts are made, the launcher did not start: `failure`
 };
 
-// `installFolder` is the folder the files were written through; `folder` its path as recorded.
+// `installFolder` is the folder the files were written through, `folder` its path as recorded;
+// `launcherFolder` the identity of its launcher folder as written.
 FinishResult FinishInstall(plat::FolderTree& installFolder, const std::wstring& folder,
-                           const std::atomic<bool>& ending);
+                           const plat::FileIdentity& launcherFolder, const std::atomic<bool>& ending,
+                           InstallFailure& failure);
+
+// What became of the folder `written` that `path` led to: nullopt while the path leads, without a
+// link, to that very folder.
+std::optional<FolderRefusal> FolderChangeAt(const std::wstring& path, const plat::FileIdentity& written);

@@ -2,6 +2,12 @@
 
 #include "platform/base/LastError.h"
 
+namespace {
+
+constexpr uint32_t kErrorBadExeFormat = 193;
+
+}  // namespace
+
 std::wstring InstallErrorReason(uint32_t error) {
     switch (error) {
         case plat::kErrorFileNotFound:
@@ -34,4 +40,36 @@ std::wstring InstallErrorReason(uint32_t error) {
 
 InstallFailure DescribeInstallFailure(const std::wstring& file, uint32_t error) {
     return {L"Could not install: " + InstallErrorReason(error) + L".", file};
+}
+
+InstallFailure DescribeFolderRefusal(FolderRefusal refusal, const std::wstring& folder) {
+    switch (refusal) {
+        case FolderRefusal::kOtherFiles:
+            return {L"The installation folder holds other files. Choose an empty or a new folder.", folder};
+        case FolderRefusal::kOtherSetup:
+            return {L"Could not install: another setup is installing into this folder.", folder};
+        case FolderRefusal::kMoved:
+            return {L"Could not install: the folder was moved or replaced while setup ran.", folder};
+        case FolderRefusal::kMounted:
+            return {L"Could not install: another volume was mounted on the folder while setup ran.", folder};
+        case FolderRefusal::kLinked:
+            break;
+    }
+    return DescribeInstallFailure(folder, plat::kErrorCantResolveFilename);
+}
+
+InstallFailure DescribeLauncherStartFailure(const std::wstring& launcher, uint32_t error) {
+    std::wstring reason;
+    switch (error) {
+        case plat::kErrorAccessDenied:
+            reason = L"it may not be run (the disk does not allow programs, or the file is no program)";
+            break;
+        case kErrorBadExeFormat:
+            reason = L"the file is not a program for this system";
+            break;
+        default:
+            reason = InstallErrorReason(error);
+            break;
+    }
+    return {L"The launcher could not be started: " + reason + L".", launcher};
 }

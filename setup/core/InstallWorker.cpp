@@ -1,15 +1,18 @@
 #include "setup/core/InstallWorker.h"
 
 #include <memory>
+#include <utility>
 
 #include "platform/base/Files.h"
 #include "platform/base/FolderTree.h"
 #include "platform/base/LastError.h"
+#include "platform/base/Process.h"
 #include "platform/base/Text.h"
 #include "setup/core/ExtractResourceFile.h"
 #include "setup/core/FinishInstall.h"
 #include "setup/core/InstallEvents.h"
 #include "setup/core/InstallFailure.h"
+#include "setup/core/InstallFolderContents.h"
 #include "setup/core/InstallFolders.h"
 
 namespace {
@@ -18,13 +21,21 @@ void SendProgress(const InstallJob& job, int percentage) {
     plat::SendMessage(job.window, WM_INSTALL_PROGRESS, static_cast<plat::WPARAM>(percentage), 0);
 }
 
-// Sends the "write file" event and tells the window which file failed and why (the last error).
-uint32_t Fail(InstallJob& job, const std::wstring& file, const wchar_t* detail) {
-    const uint32_t error = plat::GetLastError();
-    SendInstallFail(detail);
-    job.failure = DescribeInstallFailure(file, error);
+// Tells the window why the install stopped.
+uint32_t Stop(InstallJob& job, InstallFailure failure) {
+    job.failure = std::move(failure);
     plat::PostMessage(job.window, WM_INSTALL_FAILED, 0, 0);
     return 0;
+}
+
+// Sends the "write file" event and tells the window which file failed and why (the last error).
+uint32_t Fail(InstallJob& job, const std::wstring& file, const wchar_t* detail) {
+    uint32_t error = plat::GetLastError();
+    // The layer refuses to replace a running program as Windows does; the user is told the truth.
+    if (error == plat::kErrorAccessDenied && plat::IsProgramFileRunning(plat::WideToUtf8(file)))
+        error = plat::kErrorSharingViolation;
+    SendInstallFail(detail);
+    return Stop(job, DescribeInstallFailure(file, error));
 }
 
 // Writes one record's file through the open install folder; false, with the detail event sent and
@@ -59,13 +70,32 @@ uint32_t InstallThreadProc(InstallJob& job) {
         plat::SetLastError(plat::kErrorResourceNameNotFound);
         return Fail(job, L"the installer's file table", kFailReadFile);
     }
-    // Every run holds the install folder's lock shared while it writes; one that finds nobody
-    // holding it first takes it alone for a moment to remove what runs killed mid-copy left.
+    plat::FileIdentity launcherFolder;
     if (installFolder) {
-        if (installFolder->TryLockRoot()) {
-            RemoveLeftoverPartFiles(*installFolder, job.records);
+        // One setup at a time in a folder, from its judgement to its launcher's start: a second one
+        // is told so, before it meets the files and the running launcher of the first.
+        if (!installFolder->TryLockRoot()) {
+            return Stop(job, plat::GetLastError() == plat::kErrorSharingViolation
+                                 ? DescribeFolderRefusal(FolderRefusal::kOtherSetup, folder)
+                                 : DescribeInstallFailure(folder, plat::GetLastError()));
         }
-        installFolder->ShareRootLock();
+        std::string where;
+        switch (JudgeInstallFolderContents(*installFolder, job.records, where)) {
+            case FolderContents::kTaken:
+                break;
+            case FolderContents::kOtherFiles:
+                return Stop(job, DescribeFolderRefusal(FolderRefusal::kOtherFiles, folder));
+            case FolderContents::kUnreadable:
+                return Stop(job,
+                            DescribeInstallFailure(
+                                where.empty() ? folder : JoinInstallPath(folder, plat::Utf8ToWide(where)),
+                                plat::GetLastError()));
+        }
+        RemoveLeftoverPartFiles(*installFolder, job.records);
+        // The launcher folder the files go into, for the check after the last one.
+        const std::string launcher = plat::WideToUtf8(kLauncherFolderName);
+        if (installFolder->MakeFolders(launcher))
+            (void)installFolder->List(launcher, &launcherFolder);
     }
     const size_t count = job.records.size();
     for (size_t i = 1; i <= count; ++i) {
@@ -82,13 +112,17 @@ uint32_t InstallThreadProc(InstallJob& job) {
         plat::SetLastError(openError);
         return Fail(job, folder, kFailWriteFile);
     }
-    switch (FinishInstall(*installFolder, folder, job.ending)) {
+    InstallFailure failure;
+    switch (FinishInstall(*installFolder, folder, launcherFolder, job.ending, failure)) {
         case FinishResult::kDone:
             break;
         case FinishResult::kEnded:
             return 0;
-        case FinishResult::kFolderMoved:
-            return Fail(job, folder, kFailWriteFile);
+        case FinishResult::kFolderChanged:
+            SendInstallFail(kFailWriteFile);
+            return Stop(job, std::move(failure));
+        case FinishResult::kLauncherNotStarted:
+            return Stop(job, std::move(failure));
     }
     plat::PostMessage(job.window, plat::WM_COMMAND, plat::IDCANCEL, 0);
     return 1;

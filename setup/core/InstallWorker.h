@@ -3,13 +3,16 @@
 // percentage to the window before each file, and after the last one sends the success event,
 // writes the uninstall entry, creates the shortcuts, starts the launcher and asks the window to
 // end. A failure stops it at that file (earlier files stay) with the failure events and nothing
-// of the final steps; the window stays open and is told by WM_INSTALL_FAILED.
+// of the final steps; the window stays open and is told by WM_INSTALL_FAILED. A launcher that does
+// not start is told the same way.
 // The install folder is opened (and made) once at the start, and every file is written through
 // that open folder: a folder swapped for a link meanwhile gets nothing through the link, and an
-// install folder whose path no longer leads to the folder written to fails before the uninstall
-// entry (FinishInstall.h). Installers may run at once in one folder: each holds the folder's lock
-// shared while it writes, and one that finds no other at work first removes the part files that
-// installers killed in the middle of a file left behind.
+// install folder or launcher folder whose path no longer leads to the folder written to fails
+// before the uninstall entry (FinishInstall.h). One installer at a time writes a folder: it holds
+// the folder's lock from before it judges what the folder holds (InstallFolderContents.h: nothing
+// is written into a folder of the user's own) until its launcher started, and first removes the
+// part files that installers killed in the middle of a file left behind. A second one is told that
+// another setup is installing there.
 //
 // The worker runs on a thread of its own. It reaches the window only by the synchronous
 // WM_INSTALL_PROGRESS and by posting the end request; it reads the job's folder and records,

@@ -7,9 +7,9 @@ std::wstring LauncherCommandLine(const std::wstring& launcherPath) {
     return L"\"" + launcherPath + L"\"";
 }
 
-void StartLauncher(plat::FolderTree& written, const std::wstring& launcherPath) {
+bool StartLauncher(plat::FolderTree& written, const std::wstring& launcherPath) {
     const std::string program =
         plat::WideToUtf8(kLauncherFolderName) + "/" + plat::WideToUtf8(kLauncherFileName);
     // In a session of its own: the launcher runs on after the installer has ended.
-    (void)written.StartDetachedProgram(program, plat::WideToUtf8(LauncherCommandLine(launcherPath)));
+    return written.StartDetachedProgram(program, plat::WideToUtf8(LauncherCommandLine(launcherPath)));
 }

@@ -70,8 +70,8 @@ FixtureInstall MakeFixtureInstall(const std::string& uninstaller, const fs::path
     install.folder = folder.empty() ? velmora::test::SandboxDir() / "home" / "Velmora" : folder;
     install.launcher = install.folder / "Launcher" / "Launcher.exe";
     install.game = install.folder / "client" / "Velmora.exe";
-    // The launcher's bytes are no program, so the installer's launcher start fails quietly and
-    // nothing of the installation runs unless a test starts it.
+    // The launcher's bytes are no program, so the installer's launcher start fails (and says so,
+    // after the entry and the shortcuts) and nothing of the installation runs unless a test starts it.
     velmora::test::TestPayload payload;
     payload.Add("Launcher\\Launcher.exe", "launcher");
     payload.Add("Launcher\\Uninstall.exe", uninstaller.empty() ? kProgram : uninstaller);
@@ -85,7 +85,8 @@ FixtureInstall MakeFixtureInstall(const std::string& uninstaller, const fs::path
     job.window = window.hwnd;
     job.installFolder = install.folder.wstring();
     job.find = payload.Finder();
-    EXPECT_EQ(velmora::test::RunInstallWorker(job), 1u);
+    EXPECT_EQ(velmora::test::RunInstallWorker(job), 0u);
+    EXPECT_EQ(job.failure.reason.rfind(L"The launcher could not be started: ", 0), 0u);
     telemetry.TakeEvents();
     return install;
 }

@@ -1,7 +1,8 @@
-// The steps after the last file when the install folder's path has been swapped for a link to
-// another folder, one that holds a launcher of its own, once the files were in: a swap before the
-// entry leaves nothing registered, linked or started; past that point the folder's own shortcut
-// and the launcher still come from the folder the files went into.
+// The steps after the last file when the install folder or its launcher folder has been moved,
+// replaced by another real folder or a link to one (each holding a launcher of its own), or had a
+// volume mounted on it, once the files were in: nothing is registered, linked or started, and the
+// user reads what happened; past that point the folder's own shortcut and the launcher still come
+// from the folder the files went into; a launcher that does not start is told.
 #include "setup/core/FinishInstall.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/base/LastError.h"
@@ -18,6 +20,7 @@
 #include "setup/core/InstallFolders.h"
 #include "setup/core/StartLauncher.h"
 #include "tests/setup/support/SetupTestSupport.h"
+#include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 
 namespace velmora::test {
@@ -25,25 +28,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const wchar_t* kLinked = L"Could not install: a folder on its way is a link.";
+constexpr const wchar_t* kMoved = L"Could not install: the folder was moved or replaced while setup ran.";
+constexpr const wchar_t* kMounted =
+    L"Could not install: another volume was mounted on the folder while setup ran.";
+
+void WriteLauncher(const fs::path& folder) {
+    const fs::path launcher = folder / "Launcher" / "Launcher.exe";
+    WriteSandboxFile(fs::relative(launcher, SandboxDir()).string(), FakeLauncherBytes());
+    fs::permissions(launcher, fs::perms::owner_all);
+}
+
 class FinishInstallTest : public testing::Test {
 protected:
     FinishInstallTest() {
-        for (const fs::path& folder : {install, other}) {
-            const fs::path launcher = folder / "Launcher" / "Launcher.exe";
-            WriteSandboxFile(fs::relative(launcher, SandboxDir()).string(), FakeLauncherBytes());
-            fs::permissions(launcher, fs::perms::owner_all);
-        }
+        for (const fs::path& folder : {install, other})
+            WriteLauncher(folder);
         written = plat::FolderTree::Open(install.string());
+        const auto launcher = plat::FolderTree::Open((install / "Launcher").string());
+        if (launcher)
+            launcherWritten = launcher->RootIdentity();
     }
 
-    // The install folder moved aside and a link to the other folder put in its place.
-    void SwapForALink() {
-        fs::rename(install, moved);
-        fs::create_directory_symlink(other, install);
-    }
+    FinishResult Finish() { return FinishInstall(*written, folder, launcherWritten, ending, failure); }
 
-    bool LauncherStartedIn(const fs::path& folder) {
-        return fs::exists(folder / "Launcher" / kFakeLauncherRecord);
+    // Nothing names the installation and no launcher started anywhere.
+    void ExpectNothingMade() {
+        EXPECT_FALSE(HasUninstallEntry());
+        const fs::path shortcuts[] = {plat::ShortcutFileOf(plat::WideToUtf8(DesktopShortcutPath())),
+                                      plat::ShortcutFileOf(plat::WideToUtf8(StartMenuShortcutPath())),
+                                      install / "Velmora.desktop", other / "Velmora.desktop",
+                                      moved / "Velmora.desktop"};
+        for (const fs::path& shortcut : shortcuts)
+            EXPECT_FALSE(fs::exists(shortcut)) << shortcut;
+        const fs::path launcherFolders[] = {install / "Launcher", other / "Launcher", moved / "Launcher",
+                                            install / "Launcher-moved"};
+        EXPECT_FALSE(WaitFor(
+            [&] {
+                for (const fs::path& launcher : launcherFolders)
+                    if (fs::exists(launcher / kFakeLauncherRecord))
+                        return true;
+                return false;
+            },
+            std::chrono::milliseconds(500)));
     }
 
     TelemetryService telemetry;
@@ -52,32 +79,78 @@ protected:
     const fs::path other = SandboxDir() / "other";
     const std::wstring folder = plat::Utf8ToWide(install.string());
     std::unique_ptr<plat::FolderTree> written;
+    plat::FileIdentity launcherWritten;
     std::atomic<bool> ending{false};
+    InstallFailure failure;
 };
 
-TEST_F(FinishInstallTest, APathLeadingElsewhereGetsNoEntryNoShortcutAndStartsNothing) {
+// The install folder or its launcher folder, each moved aside after the last file, and what is put
+// in its place: a link to another folder, another real folder with a launcher in it, or nothing.
+TEST_F(FinishInstallTest, AFolderMovedOrReplacedAfterTheLastFileGetsNoEntryNoShortcutAndStartsNothing) {
     ASSERT_NE(written, nullptr);
-    SwapForALink();
-    EXPECT_EQ(FinishInstall(*written, folder, ending), FinishResult::kFolderMoved);
-    EXPECT_EQ(plat::GetLastError(), plat::kErrorCantResolveFilename);
-    EXPECT_FALSE(HasUninstallEntry());
-    const fs::path shortcuts[] = {plat::ShortcutFileOf(plat::WideToUtf8(DesktopShortcutPath())),
-                                  plat::ShortcutFileOf(plat::WideToUtf8(StartMenuShortcutPath())),
-                                  other / "Velmora.desktop", moved / "Velmora.desktop"};
-    for (const fs::path& shortcut : shortcuts) {
-        EXPECT_FALSE(fs::exists(shortcut)) << shortcut;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& at, const fs::path& otherOne)> putInPlace;
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {"a link", [](const fs::path& at, const fs::path& o) { fs::create_directory_symlink(o, at); },
+         kLinked},
+        {"another real folder",
+         [](const fs::path& at, const fs::path& o) { fs::copy(o, at, fs::copy_options::recursive); }, kMoved},
+        {"nothing (renamed)", [](const fs::path&, const fs::path&) {}, kMoved},
+    };
+    const fs::path swapped[] = {install, install / "Launcher"};
+    for (const fs::path& at : swapped) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(at.string() + ": " + c.name);
+            const fs::path aside = at == install ? moved : install / "Launcher-moved";
+            fs::rename(at, aside);
+            c.putInPlace(at, at == install ? other : other / "Launcher");
+            EXPECT_EQ(Finish(), FinishResult::kFolderChanged);
+            EXPECT_EQ(failure.reason, c.reason);
+            EXPECT_EQ(failure.file, plat::Utf8ToWide(at.string()));
+            ExpectNothingMade();
+            fs::remove_all(at);
+            fs::rename(aside, at);
+        }
     }
-    EXPECT_FALSE(WaitFor([&] { return LauncherStartedIn(other) || LauncherStartedIn(moved); },
-                         std::chrono::seconds(2)));
     const auto events = telemetry.TakeEvents();
-    EXPECT_EQ(events, (std::vector<std::pair<std::wstring, std::wstring>>{{L"LE_PC_InstallSuccess", L""}}));
+    EXPECT_EQ(events.size(), 6u);
+}
+
+// A volume mounted on the install folder or on its launcher folder after the last file, in a
+// mount namespace of the test's own: a file system of its own, or the other installation bound
+// there (its launcher would start).
+TEST_F(FinishInstallTest, AVolumeMountedAfterTheLastFileIsNamedAndGetsNothing) {
+    ASSERT_NE(written, nullptr);
+    for (const fs::path& at : {install, install / "Launcher"}) {
+        const fs::path bound = at == install ? other : other / "Launcher";
+        for (const VolumeToMount& volume : VolumesToMount(bound.string())) {
+            SCOPED_TRACE(at.string() + ": " + volume.what);
+            std::string why;
+            const bool ran = RunInOwnMountNamespace(
+                [&] {
+                    ASSERT_EQ(volume.mountAt(at.string()), 0);
+                    EXPECT_EQ(Finish(), FinishResult::kFolderChanged);
+                    EXPECT_EQ(failure.reason, kMounted);
+                    EXPECT_EQ(failure.file, plat::Utf8ToWide(at.string()));
+                    ExpectNothingMade();
+                },
+                why);
+            if (!ran)
+                GTEST_SKIP() << why;
+        }
+    }
+    telemetry.TakeEvents();
 }
 
 TEST_F(FinishInstallTest, PastTheCheckTheFoldersShortcutAndTheLauncherComeFromTheFolderWritten) {
     ASSERT_NE(written, nullptr);
-    SwapForALink();
+    fs::rename(install, moved);
+    fs::create_directory_symlink(other, install);
     CreateShortcuts(*written, folder);
-    StartLauncher(*written, LauncherPathOf(folder));
+    EXPECT_TRUE(StartLauncher(*written, LauncherPathOf(folder)));
     plat::Shortcut shortcut;
     EXPECT_TRUE(plat::ReadShortcut((moved / "Velmora.desktop").string(), shortcut));
     EXPECT_EQ(shortcut.target, (install / "Launcher" / "Launcher.exe").string());
@@ -86,7 +159,22 @@ TEST_F(FinishInstallTest, PastTheCheckTheFoldersShortcutAndTheLauncherComeFromTh
     EXPECT_EQ(WaitForLauncherRecord(moved / "Launcher"),
               "\"" + (install / "Launcher" / "Launcher.exe").string() + "\"\n" +
                   (moved / "Launcher").string() + "\n");
-    EXPECT_FALSE(LauncherStartedIn(other));
+    EXPECT_FALSE(fs::exists(other / "Launcher" / kFakeLauncherRecord));
+}
+
+// The entry and the shortcuts are made; the user is told, reason first, that the launcher did not
+// start, and why.
+TEST_F(FinishInstallTest, ALauncherThatDoesNotStartIsTold) {
+    ASSERT_NE(written, nullptr);
+    const fs::path launcher = install / "Launcher" / "Launcher.exe";
+    fs::permissions(launcher, fs::perms::owner_read | fs::perms::owner_write);  // no program any more
+    EXPECT_EQ(Finish(), FinishResult::kLauncherNotStarted);
+    EXPECT_EQ(failure.reason.rfind(L"The launcher could not be started: it may not be run", 0), 0u)
+        << plat::WideToUtf8(failure.reason);
+    EXPECT_EQ(failure.file, plat::Utf8ToWide(launcher.string()));
+    EXPECT_TRUE(HasUninstallEntry());
+    EXPECT_TRUE(fs::exists(install / "Velmora.desktop"));
+    telemetry.TakeEvents();
 }
 
 }  // namespace
