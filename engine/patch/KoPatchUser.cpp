@@ -338,12 +338,13 @@ bool KoPatchUser::UnpackEntry(const PatchFileRecord& file, const std::string& un
                  unzipped.c_str());
         return false;
     }
-    if (CheckIsLzma(unzipped) && !DoUnLzma(file.path)) {
-        WriteLog("FILE=%s,LINE=%d ,Analysis Error, DoUnLzma error  Path =%s", kSource, __LINE__,
-                 file.path.c_str());
-        return false;
-    }
-    if (!DoAnalysisFile(unzipped, result)) {
+    if (CheckIsLzma(unzipped)) {
+        if (!DoUnLzma(file.path, result)) {
+            WriteLog("FILE=%s,LINE=%d ,Analysis Error, DoUnLzma error  Path =%s", kSource, __LINE__,
+                     file.path.c_str());
+            return false;
+        }
+    } else if (!DoAnalysisFile(unzipped, result)) {
         WriteLog("FILE=%s,LINE=%d ,Analysis Error, DoAnalysisFile error  Path =%s", kSource, __LINE__,
                  unzipped.c_str());
         return false;

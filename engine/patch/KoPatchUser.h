@@ -41,9 +41,9 @@ public:
 
     // The LZMA block container and the chunk tags (LzmaBlockFile.h, ChunkTags.h).
     bool CheckIsLzma(std::string path);
-    // Decodes "TempUpdata\Unzip\" + path in place, through "TempUpdata\Unzip\Temp\" + path;
-    // stops before a block that would leave less than kMinimumFreeSpace on the volume.
-    bool DoUnLzma(std::string path);
+    // Decodes "TempUpdata\Unzip\" + path into target without the chunk tags, as DoAnalysisFile
+    // copies; stops before a block that would leave less than kMinimumFreeSpace on the volume.
+    bool DoUnLzma(std::string path, std::string target);
     // Copies source to target without the chunk tags; sets m_bUserXdel when a diff tag was seen.
     bool DoAnalysisFile(std::string source, std::string target);
 

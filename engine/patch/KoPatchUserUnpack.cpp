@@ -1,4 +1,6 @@
 // KoPatchUser's unpacking of one package entry: the LZMA block container and the chunk tags.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -7,15 +9,15 @@
 
 #include "engine/core/FileHelpers.h"
 #include "engine/core/Log.h"
-#include "engine/patch/ChunkTags.h"
+#include "engine/patch/ChunkTagStripper.h"
 #include "engine/patch/KoPatchUser.h"
 #include "engine/patch/LzmaBlockFile.h"
-#include "engine/patch/WriteAll.h"
 #include "platform/base/Files.h"
 
 namespace {
 
 constexpr const char* kSource = "KoPatchUser";
+constexpr int64_t kReadSize = 1 << 20;
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
@@ -27,13 +29,11 @@ bool MakeFolderOf(const std::string& path) {
     return plat::FolderOf(path).empty() || CreateFileDir(path, true);
 }
 
-bool StartsWithTag(const unsigned char* data, size_t size, const char* tag) {
-    return size >= kChunkTagSize && std::memcmp(data, tag, kChunkTagSize) == 0;
-}
-
 // Decodes every block of `in` into `out`; false on any malformed block, on a block that
-// `hasRoom` refuses, or on a short write.
-bool DecodeBlocks(FILE* in, int64_t size, FILE* out, const std::function<bool(size_t)>& hasRoom) {
+// `hasRoom` refuses, or on a short write. Each block is on its way to the disk before the next
+// asks for room.
+bool DecodeBlocks(FILE* in, int64_t size, ChunkTagStripper& out, FILE* file,
+                  const std::function<bool(size_t)>& hasRoom) {
     std::vector<unsigned char> block;
     for (int64_t offset = 0; offset != size;) {
         unsigned char head[kLzmaBlockHeadSize];
@@ -57,7 +57,7 @@ bool DecodeBlocks(FILE* in, int64_t size, FILE* out, const std::function<bool(si
             return false;
         }
         offset += parsed.blockSize;
-        if (!hasRoom(length) || !WriteAll(out, data, length)) {
+        if (!hasRoom(length) || !out.Write(data, length) || std::fflush(file) != 0) {
             return false;
         }
     }
@@ -83,42 +83,38 @@ bool KoPatchUser::CheckIsLzma(std::string path) {
     return std::memcmp(head, "LZMA", 4) == 0;
 }
 
-bool KoPatchUser::DoUnLzma(std::string path) {
+bool KoPatchUser::DoUnLzma(std::string path, std::string target) {
     WriteLog("Start DoUnLzma");
-    if (path.empty()) {
+    if (path.empty() || target.empty()) {
         WriteLog("FILE=%s,LINE=%d ,Analysis Error,DoUnLzma error  Path =%s", kSource, __LINE__, path.c_str());
         return false;
     }
+    m_bUserXdel = false;
     std::string in = std::string(kPatchUnzipDir) + path;
-    std::string temp = std::string(kPatchUnzipDir) + "Temp" + "\\" + path;
     FilePtr input(plat::OpenFile(in, "rb"));
-    if (!input || !MakeFolderOf(temp)) {
+    if (!input || !MakeFolderOf(target)) {
         return false;
     }
-    FilePtr output(plat::OpenFile(temp, "wb"));
+    FilePtr output(plat::OpenFile(target, "wb"));
     if (!output) {
         return false;
     }
     // No description lists an entry's decoded size, and a package of a few hundred kilobytes can
     // declare gigabytes of blocks: each block must leave the room that a download must leave.
     auto hasRoom = [&](size_t bytes) {
-        const int64_t free = m_freeSpace(temp);
+        const int64_t free = m_freeSpace(target);
         return free < 0 || free - static_cast<int64_t>(bytes) >= kMinimumFreeSpace;
     };
+    // The decoded stream loses its chunk tags on its way: one pass writes the entry's result.
+    ChunkTagStripper stripper(output.get());
     int64_t size = GetFileLength(in);
-    bool decoded = size >= 0 && DecodeBlocks(input.get(), size, output.get(), hasRoom);
-    input.reset();
+    bool decoded =
+        size >= 0 && DecodeBlocks(input.get(), size, stripper, output.get(), hasRoom) && stripper.Finish();
+    m_bUserXdel = stripper.SawDiffTag();
     if (std::fclose(output.release()) != 0) {
         decoded = false;
     }
-    if (!decoded) {
-        return false;
-    }
-    // The decoded file takes the entry's place. The entry is a work file of this step and goes
-    // first: a rename over an existing file makes ext4 write the new data out at once
-    // (auto_da_alloc), and the decoded data is read back now and deleted with the work folder.
-    plat::DeleteFile(in);
-    return plat::MoveFile(temp, in, true) || CopyFileForce(temp, in);
+    return decoded;
 }
 
 bool KoPatchUser::DoAnalysisFile(std::string source, std::string target) {
@@ -136,32 +132,16 @@ bool KoPatchUser::DoAnalysisFile(std::string source, std::string target) {
     if (!out || remaining < 0) {
         return false;
     }
-    std::vector<unsigned char> buffer(static_cast<size_t>(std::min<int64_t>(remaining, kTagChunkSize)));
+    ChunkTagStripper stripper(out.get());
+    std::vector<unsigned char> buffer(static_cast<size_t>(std::min<int64_t>(remaining, kReadSize)));
     bool ok = true;
     while (remaining != 0 && ok) {
-        size_t chunk = static_cast<size_t>(std::min<int64_t>(remaining, kTagChunkSize));
-        remaining -= static_cast<int64_t>(chunk);
-        if (std::fread(buffer.data(), 1, chunk, in.get()) != chunk) {
-            ok = false;
-            break;
-        }
-        const unsigned char* p = buffer.data();
-        size_t n = chunk;
-        if (StartsWithTag(p, n, kCopyTag)) {
-            p += kChunkTagSize;
-            n -= kChunkTagSize;
-        }
-        if (StartsWithTag(p, n, kDiffTag)) {
-            p += kChunkTagSize;
-            n -= kChunkTagSize;
-            m_bUserXdel = true;
-        }
-        if (StartsWithTag(p, n, kRestTag)) {
-            p += kChunkTagSize;
-            n -= kChunkTagSize;
-        }
-        ok = WriteAll(out.get(), p, n);
+        size_t piece = static_cast<size_t>(std::min<int64_t>(remaining, kReadSize));
+        remaining -= static_cast<int64_t>(piece);
+        ok = std::fread(buffer.data(), 1, piece, in.get()) == piece && stripper.Write(buffer.data(), piece);
     }
+    ok = ok && stripper.Finish();
+    m_bUserXdel = stripper.SawDiffTag();
     if (std::fclose(out.release()) != 0) {
         ok = false;
     }

@@ -53,7 +53,8 @@ AssertionResult UnpacksFiles(const std::string& seed) {
 AssertionResult DecodesLzmaBlocks(const std::string& seed) {
     WriteHere("TempUpdata/Unzip/f.bin", seed);
     KoPatchUser user(nullptr);
-    return user.DoUnLzma("f.bin") ? AssertionSuccess() : AssertionFailure() << "the blocks do not decode";
+    return user.DoUnLzma("f.bin", "TempUpdata/f.out") ? AssertionSuccess()
+                                                      : AssertionFailure() << "the blocks do not decode";
 }
 
 AssertionResult DropsChunkTags(const std::string& seed) {

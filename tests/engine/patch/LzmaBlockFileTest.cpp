@@ -1,4 +1,5 @@
-// The LZMA block container: recognition, block decoding with its bounds, and unpacking in place.
+// The LZMA block container: recognition, block decoding with its bounds, and unpacking into the
+// entry's result.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "engine/patch/LzmaBlockFile.h"
 #include "platform/base/Process.h"
 #include "tests/engine/patch/PatchTestSupport.h"
+#include "tests/fixtures/packages/ChunkTags.h"
 #include "tests/fixtures/packages/LzmaBlockWriter.h"
 
 using velmora::fixtures::EncodeLzmaBlock;
@@ -136,16 +138,19 @@ TEST(CheckIsLzma, NeedsTwelveBytesStartingWithTheMagic) {
     EXPECT_FALSE(user.CheckIsLzma("missing.bin"));
 }
 
-TEST(DoUnLzma, ReplacesTheEntryByTheConcatenatedBlocks) {
+TEST(DoUnLzma, WritesTheConcatenatedBlocksToTheTargetAndKeepsTheEntry) {
     const std::string content = RandomBytes(150000, 9) + std::string(90000, 'q');
-    WriteFile(kUnzip + "sub/data.bin", EncodeLzmaBlockFile(content, {.blockSize = 64000, .level = 1}));
+    const std::string container = EncodeLzmaBlockFile(content, {.blockSize = 64000, .level = 1});
+    WriteFile(kUnzip + "sub/data.bin", container);
     WriteFile(kUnzip + "empty.bin", "");
     KoPatchUser user(nullptr);
-    EXPECT_TRUE(user.DoUnLzma("sub\\data.bin"));
-    EXPECT_EQ(ReadFile(kUnzip + "sub/data.bin"), content);
-    EXPECT_TRUE(user.DoUnLzma("empty.bin"));
-    EXPECT_EQ(ReadFile(kUnzip + "empty.bin"), "");
-    EXPECT_FALSE(user.DoUnLzma(""));
+    EXPECT_TRUE(user.DoUnLzma("sub\\data.bin", "TempUpdata\\out\\data.bin"));
+    EXPECT_EQ(ReadFile("TempUpdata/out/data.bin"), content);
+    EXPECT_EQ(ReadFile(kUnzip + "sub/data.bin"), container);
+    EXPECT_TRUE(user.DoUnLzma("empty.bin", "TempUpdata\\empty.out"));
+    EXPECT_EQ(ReadFile("TempUpdata/empty.out"), "");
+    EXPECT_FALSE(user.DoUnLzma("", "TempUpdata\\none.out"));
+    EXPECT_FALSE(user.DoUnLzma("sub\\data.bin", ""));
 }
 
 TEST(DoUnLzma, UnpacksContainersWhoseBlocksEndWithTheMarker) {
@@ -153,8 +158,31 @@ TEST(DoUnLzma, UnpacksContainersWhoseBlocksEndWithTheMarker) {
     WriteFile(kUnzip + "marked.bin",
               EncodeLzmaBlockFile(content, {.blockSize = 64000, .level = 1, .endMark = true}));
     KoPatchUser user(nullptr);
-    EXPECT_TRUE(user.DoUnLzma("marked.bin"));
-    EXPECT_TRUE(ReadFile(kUnzip + "marked.bin") == content);
+    EXPECT_TRUE(user.DoUnLzma("marked.bin", "TempUpdata\\marked.out"));
+    EXPECT_TRUE(ReadFile("TempUpdata/marked.out") == content);
+}
+
+TEST(DoUnLzma, DropsTheChunkTagsOfTheDecodedStreamWhereverItsBlocksEnd) {
+    // The second chunk's tags straddle the end of the first block, two bytes into the chunk.
+    const std::string first(velmora::fixtures::kTagChunkBytes - velmora::fixtures::kCopyTag.size() -
+                                velmora::fixtures::kDiffTag.size(),
+                            'a');
+    const std::string second(4000, 'b');
+    const std::string stored = velmora::fixtures::kCopyTag + velmora::fixtures::kDiffTag + first +
+                               velmora::fixtures::kRestTag + second;
+    WriteFile(kUnzip + "tagged.bin",
+              EncodeLzmaBlockFile(stored, {.blockSize = velmora::fixtures::kTagChunkBytes + 2, .level = 1}));
+    KoPatchUser user(nullptr);
+    ASSERT_TRUE(user.DoUnLzma("tagged.bin", "TempUpdata\\tagged.out"));
+    EXPECT_TRUE(ReadFile("TempUpdata/tagged.out") == first + second);
+    EXPECT_TRUE(user.m_bUserXdel);
+
+    // A chunk shorter than three tags is judged as a whole.
+    WriteFile(kUnzip + "short.bin",
+              EncodeLzmaBlockFile(velmora::fixtures::kCopyTag + "xy", {.blockSize = 64000, .level = 1}));
+    ASSERT_TRUE(user.DoUnLzma("short.bin", "TempUpdata\\short.out"));
+    EXPECT_EQ(ReadFile("TempUpdata/short.out"), "xy");
+    EXPECT_FALSE(user.m_bUserXdel);
 }
 
 TEST(DoUnLzma, StopsBeforeABlockThatWouldEatIntoTheFreeSpaceReserve) {
@@ -177,13 +205,14 @@ TEST(DoUnLzma, StopsBeforeABlockThatWouldEatIntoTheFreeSpaceReserve) {
             asked.push_back(path);
             return c.freeSpace;
         });
-        EXPECT_EQ(user.DoUnLzma("room.bin"), c.decodes) << c.freeSpace;
-        EXPECT_TRUE(ReadFile(kUnzip + "room.bin") == (c.decodes ? content : container)) << c.freeSpace;
+        EXPECT_EQ(user.DoUnLzma("room.bin", "TempUpdata\\room.out"), c.decodes) << c.freeSpace;
         ASSERT_FALSE(asked.empty()) << c.freeSpace;
-        EXPECT_EQ(asked.front(), "TempUpdata\\Unzip\\Temp\\room.bin");
-        if (!c.decodes) {
+        EXPECT_EQ(asked.front(), "TempUpdata\\room.out");
+        if (c.decodes) {
+            EXPECT_TRUE(ReadFile("TempUpdata/room.out") == content) << c.freeSpace;
+        } else {
             // Refused before its first block was written.
-            EXPECT_EQ(std::filesystem::file_size(kUnzip + "Temp/room.bin"), 0u) << c.freeSpace;
+            EXPECT_EQ(std::filesystem::file_size("TempUpdata/room.out"), 0u) << c.freeSpace;
         }
     }
 }
@@ -213,7 +242,7 @@ TEST(DoUnLzma, FailsOnMalformedContainersAndKeepsTheEntry) {
     KoPatchUser user(nullptr);
     for (const Case& c : cases) {
         WriteFile(kUnzip + "bad.bin", c.container);
-        EXPECT_FALSE(user.DoUnLzma("bad.bin")) << c.name;
+        EXPECT_FALSE(user.DoUnLzma("bad.bin", "TempUpdata\\bad.out")) << c.name;
         EXPECT_EQ(ReadFile(kUnzip + "bad.bin"), c.container) << c.name;
     }
 }

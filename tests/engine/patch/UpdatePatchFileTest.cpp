@@ -392,7 +392,7 @@ TEST(UpdatePatchFile, AnEntryDecodingPastTheFreeSpaceReserveFailsTheStep) {
     user.m_strGameDir = kGame;
     user.SetFreeSpaceQuery([&](const std::string&) {
         std::error_code error;
-        const auto written = fs::file_size("TempUpdata/Unzip/Temp/bomb.bin", error);
+        const auto written = fs::file_size("TempUpdata/bomb.bin", error);
         mostWritten = std::max(mostWritten, error ? int64_t{0} : static_cast<int64_t>(written));
         return kMinimumFreeSpace + kRoom - mostWritten;
     });

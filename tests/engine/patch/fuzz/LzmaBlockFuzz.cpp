@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
         KoPatchUser user(nullptr);
-        user.DoUnLzma("f.bin");
+        user.DoUnLzma("f.bin", "TempUpdata/f.out");
     }
     return 0;
 }
