@@ -46,14 +46,16 @@ int main(int argc, char** argv) {
 
     plat::SetCurrentFolder(dir.Path().string());
     const fs::path entry = dir.Path() / "TempUpdata/Unzip/payload.bin";
+    const fs::path decoded = dir.Path() / "TempUpdata/payload.bin";
     double best = 1e9, bestAnchor = 1e9;
     for (int round = 0; round < 3; ++round) {
         fs::create_directories(entry.parent_path());
         fs::copy_file(container, entry, fs::copy_options::overwrite_existing);
         KoPatchUser user(nullptr);
         bool ok = true;
-        best = std::min(best, TimeSeconds([&] { ok = user.DoUnLzma("payload.bin"); }));
-        if (!ok || fs::file_size(entry) != kPayloadSize) {
+        best = std::min(best,
+                        TimeSeconds([&] { ok = user.DoUnLzma("payload.bin", "TempUpdata\\payload.bin"); }));
+        if (!ok || fs::file_size(decoded) != kPayloadSize) {
             std::fprintf(stderr, "bench_lzma_vs_xz: the engine failed to unpack\n");
             return 1;
         }
