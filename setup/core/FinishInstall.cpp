@@ -32,14 +32,18 @@ bool LeadsThroughALink(const std::string& path) {
 
 }  // namespace
 
-std::optional<FolderRefusal> FolderChangeAt(const std::wstring& path, const plat::FileIdentity& written) {
+std::unique_ptr<plat::FolderTree> OpenWrittenFolder(const std::wstring& path,
+                                                    const plat::FileIdentity& written,
+                                                    FolderRefusal* change) {
     const std::string native = plat::WideToUtf8(path);
-    const std::unique_ptr<plat::FolderTree> named = plat::FolderTree::Open(native);
-    if (named == nullptr)
-        return LeadsThroughALink(native) ? FolderRefusal::kLinked : FolderRefusal::kMoved;
-    if (named->RootIdentity() == written)
-        return std::nullopt;
-    return named->RootIsMountPoint() ? FolderRefusal::kMounted : FolderRefusal::kMoved;
+    std::unique_ptr<plat::FolderTree> named = plat::FolderTree::Open(native);
+    if (named == nullptr) {
+        *change = LeadsThroughALink(native) ? FolderRefusal::kLinked : FolderRefusal::kMoved;
+    } else if (named->RootIdentity() != written) {
+        *change = named->RootIsMountPoint() ? FolderRefusal::kMounted : FolderRefusal::kMoved;
+        named.reset();
+    }
+    return named;
 }
 
 FinishResult FinishInstall(plat::FolderTree& installFolder, const std::wstring& folder,
@@ -50,16 +54,19 @@ FinishResult FinishInstall(plat::FolderTree& installFolder, const std::wstring& 
     }
     SendBiEvent(kInstallSuccessEvent, L"");
     // Judged right before the steps that name the installation by its path, however long the
-    // way here took.
-    const std::pair<std::wstring, plat::FileIdentity> written[] = {
-        {folder, installFolder.RootIdentity()},
-        {LauncherFolderOf(folder), launcherFolder},
-    };
-    for (const auto& [path, identity] : written) {
-        if (const std::optional<FolderRefusal> change = FolderChangeAt(path, identity)) {
-            failure = DescribeFolderRefusal(*change, path);
-            return FinishResult::kFolderChanged;
-        }
+    // way here took. The launcher folder judged stays open: the launcher is started from it, so a
+    // folder put in its place meanwhile is never run.
+    const std::wstring launcherPath = LauncherFolderOf(folder);
+    FolderRefusal change{};
+    if (OpenWrittenFolder(folder, installFolder.RootIdentity(), &change) == nullptr) {
+        failure = DescribeFolderRefusal(change, folder);
+        return FinishResult::kFolderChanged;
+    }
+    const std::unique_ptr<plat::FolderTree> launcher =
+        OpenWrittenFolder(launcherPath, launcherFolder, &change);
+    if (launcher == nullptr) {
+        failure = DescribeFolderRefusal(change, launcherPath);
+        return FinishResult::kFolderChanged;
     }
     const std::function<void()> steps[] = {
         [&] { WriteUninstallEntry(folder); },
@@ -74,9 +81,9 @@ FinishResult FinishInstall(plat::FolderTree& installFolder, const std::wstring& 
     if (ending) {
         return FinishResult::kEnded;
     }
-    const std::wstring launcher = LauncherPathOf(folder);
-    if (!StartLauncher(installFolder, launcher)) {
-        failure = DescribeLauncherStartFailure(launcher, plat::GetLastError());
+    const std::wstring program = LauncherPathOf(folder);
+    if (!StartLauncher(*launcher, program)) {
+        failure = DescribeLauncherStartFailure(program, plat::GetLastError());
         return FinishResult::kLauncherNotStarted;
     }
     return FinishResult::kDone;

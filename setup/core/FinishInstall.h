@@ -3,12 +3,12 @@
 // shortcuts and the launcher start. The entry and the shortcuts outside the install folder name
 // the installation and its launcher folder by their paths, so right before them each path must
 // still lead, without a link, to the very folder written (judged by device and inode); the install
-// folder's own shortcut and the launcher start go through the open install folder, never through
-// the path. Each step is skipped once the window has ended, so a closed installer leaves no entry,
-// shortcut or running launcher behind.
-// On the install worker's thread.
+// folder's own shortcut goes through the open install folder, and the launcher starts from the
+// launcher folder so judged, held open since, never through a path. Each step is skipped once the window has
+// ended, so a closed installer leaves no entry, shortcut or running launcher behind. On the install worker's
+// thread.
 #include <atomic>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "platform/base/FolderTree.h"
@@ -28,6 +28,7 @@ FinishResult FinishInstall(plat::FolderTree& installFolder, const std::wstring& 
                            const plat::FileIdentity& launcherFolder, const std::atomic<bool>& ending,
                            InstallFailure& failure);
 
-// What became of the folder `written` that `path` led to: nullopt while the path leads, without a
-// link, to that very folder.
-std::optional<FolderRefusal> FolderChangeAt(const std::wstring& path, const plat::FileIdentity& written);
+// The folder `written`, opened by `path` while the path leads to it without a link; else nullptr,
+// with `change` saying what became of it.
+std::unique_ptr<plat::FolderTree> OpenWrittenFolder(const std::wstring& path,
+                                                    const plat::FileIdentity& written, FolderRefusal* change);

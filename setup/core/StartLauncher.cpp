@@ -7,9 +7,8 @@ std::wstring LauncherCommandLine(const std::wstring& launcherPath) {
     return L"\"" + launcherPath + L"\"";
 }
 
-bool StartLauncher(plat::FolderTree& written, const std::wstring& launcherPath) {
-    const std::string program =
-        plat::WideToUtf8(kLauncherFolderName) + "/" + plat::WideToUtf8(kLauncherFileName);
+bool StartLauncher(plat::FolderTree& launcherFolder, const std::wstring& launcherPath) {
     // In a session of its own: the launcher runs on after the installer has ended.
-    return written.StartDetachedProgram(program, plat::WideToUtf8(LauncherCommandLine(launcherPath)));
+    return launcherFolder.StartDetachedProgram(plat::WideToUtf8(kLauncherFileName),
+                                               plat::WideToUtf8(LauncherCommandLine(launcherPath)));
 }

@@ -2,7 +2,7 @@
 // replaced by another real folder or a link to one (each holding a launcher of its own), or had a
 // volume mounted on it, once the files were in: nothing is registered, linked or started, and the
 // user reads what happened; past that point the folder's own shortcut and the launcher still come
-// from the folder the files went into; a launcher that does not start is told.
+// from the folders judged, whatever is put in their place; a launcher that does not start is told.
 #include "setup/core/FinishInstall.h"
 
 #include <gtest/gtest.h>
@@ -145,21 +145,30 @@ TEST_F(FinishInstallTest, AVolumeMountedAfterTheLastFileIsNamedAndGetsNothing) {
     telemetry.TakeEvents();
 }
 
-TEST_F(FinishInstallTest, PastTheCheckTheFoldersShortcutAndTheLauncherComeFromTheFolderWritten) {
+TEST_F(FinishInstallTest, PastTheCheckTheFoldersShortcutAndTheLauncherComeFromTheFoldersJudged) {
     ASSERT_NE(written, nullptr);
+    FolderRefusal change{};
+    const std::unique_ptr<plat::FolderTree> launcher =
+        OpenWrittenFolder(LauncherFolderOf(folder), launcherWritten, &change);
+    ASSERT_NE(launcher, nullptr);
+    // After the check, the install folder goes through a link to another, and its launcher folder,
+    // moved aside, is replaced by another real one with a launcher of its own.
+    fs::rename(install / "Launcher", install / "Launcher-moved");
+    fs::copy(other / "Launcher", install / "Launcher", fs::copy_options::recursive);
     fs::rename(install, moved);
     fs::create_directory_symlink(other, install);
     CreateShortcuts(*written, folder);
-    EXPECT_TRUE(StartLauncher(*written, LauncherPathOf(folder)));
+    EXPECT_TRUE(StartLauncher(*launcher, LauncherPathOf(folder)));
     plat::Shortcut shortcut;
     EXPECT_TRUE(plat::ReadShortcut((moved / "Velmora.desktop").string(), shortcut));
     EXPECT_EQ(shortcut.target, (install / "Launcher" / "Launcher.exe").string());
     EXPECT_FALSE(fs::exists(other / "Velmora.desktop"));
-    // The launcher written, in its own folder, told the path the installation is recorded under.
-    EXPECT_EQ(WaitForLauncherRecord(moved / "Launcher"),
+    // The launcher judged, in its own folder, told the path the installation is recorded under.
+    EXPECT_EQ(WaitForLauncherRecord(moved / "Launcher-moved"),
               "\"" + (install / "Launcher" / "Launcher.exe").string() + "\"\n" +
-                  (moved / "Launcher").string() + "\n");
-    EXPECT_FALSE(fs::exists(other / "Launcher" / kFakeLauncherRecord));
+                  (moved / "Launcher-moved").string() + "\n");
+    for (const fs::path& replacement : {moved / "Launcher", other / "Launcher"})
+        EXPECT_FALSE(fs::exists(replacement / kFakeLauncherRecord)) << replacement;
 }
 
 // The entry and the shortcuts are made; the user is told, reason first, that the launcher did not
