@@ -1,21 +1,10 @@
 #include "launcher/pages/InitCef.h"
 
 #include "engine/core/Log.h"
+#include "launcher/pages/PagesHost.h"
 #include "platform/base/Files.h"
 #include "platform/ui/BrowserHost.h"
 #include "telemetry/BuildSettings.h"
-
-namespace {
-
-// "https://host:port/path" gives "host".
-std::string HostOfUrl(const std::string& url) {
-    const size_t scheme = url.find("://");
-    const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
-    const size_t end = url.find_first_of(":/?#", start);
-    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-}  // namespace
 
 void InitCef() {
     std::string folder = plat::GetCurrentFolder();
@@ -32,8 +21,8 @@ void InitCef() {
         WriteLog("InitCef: the browser did not start (%s); the pages stay empty", reason.c_str());
     };
     settings.log = [](const std::string& line) { WriteLog("page: %s", line.c_str()); };
-    if (!plat::StartBrowserHost(settings)) {
-        WriteLog("InitCef: the browser did not start (no display or no %s); the pages stay empty",
-                 kBrowserModuleName);
+    std::string why;
+    if (!plat::StartBrowserHost(settings, &why)) {
+        WriteLog("InitCef: the browser did not start (%s); the pages stay empty", why.c_str());
     }
 }

@@ -55,7 +55,8 @@ bool IsPageUrl(const std::string& utf8Url);
 struct BrowserSettings {
     std::string userAgent;  // the complete user-agent text of every request
     // Absolute; the browser's cache, site data and temporary files (its folder "tmp", emptied at
-    // the start). Always a real folder: a link in its place is replaced, its target left alone.
+    // the start). Always a real folder: a link, a file or anything else in its place is replaced
+    // (logged), a link's target left alone.
     std::string cacheFolder;
     // The host of the pages' own addresses: its site keeps its stored data whatever other sites
     // store, unless it alone passes the cap.
@@ -87,7 +88,8 @@ struct BrowserSettings {
 // never the user's (MoveLibrariesTempFolder; "tmp", or another when it cannot be emptied, or no
 // folder at all, logged); call it before other threads read the environment. Once per process:
 // later calls change nothing and answer as the first did. False, with no backend, when there is no
-// display or no module file, or the cache folder cannot be made a real folder (logged).
-bool StartBrowserHost(const BrowserSettings& settings);
+// module file or no display, or the cache folder cannot be made a real folder; `why`, when given,
+// then says which ("no WebKitBrowser.bin", "no display", or what stands at the cache folder).
+bool StartBrowserHost(const BrowserSettings& settings, std::string* why = nullptr);
 
 }  // namespace plat

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Files.h"
 #include "platform/ui/webkit/CookieLimits.h"
+#include "platform/ui/webkit/FolderEntries.h"
 
 namespace plat::webkit {
 namespace {
@@ -113,14 +115,36 @@ std::string ErrorText(int error) {
     return std::strerror(error);
 }
 
-// Removes a link at `file`; false, with `why`, when one stays there.
-bool NoLinkAt(const std::string& file, std::string* why) {
+// What may stand at a place of the store's own: a regular file, or a folder that the damaged
+// store's path moves aside with what it holds.
+bool MayStandAtTheStore(mode_t mode) {
+    return S_ISREG(mode) || S_ISDIR(mode);
+}
+
+// Only a regular file may stand where SQLite keeps its journal or its log: a fifo there makes its
+// open wait forever, and a folder makes a good store look unreadable.
+bool MayStandBeside(mode_t mode) {
+    return S_ISREG(mode);
+}
+
+// Removes what stands at `file` unless `mayStand` lets it (a link as a link, its target left as
+// it is; a folder with what it holds, entering no link or mount), with one line to `say`; false,
+// with `why`, when it stays there.
+bool ClearPlace(const std::string& file, bool (*mayStand)(mode_t),
+                const std::function<void(const std::string&)>& say, std::string* why) {
     struct stat status {};
-    if (lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode) || ::unlink(file.c_str()) == 0) {
+    if (lstat(file.c_str(), &status) != 0 || mayStand(status.st_mode)) {
         return true;
     }
-    *why = "a link at " + file + " cannot be removed: " + ErrorText(errno);
-    return false;
+    const std::string kind = KindOfEntry(status.st_mode);
+    const Descriptor folder(OpenFolderAt(AT_FDCWD, FolderOf(file)));
+    std::string removeWhy = "its folder cannot be opened";
+    if (folder.get() < 0 || !RemoveEntryAt(folder.get(), FileNameOf(file), &removeWhy)) {
+        *why = kind + " at " + file + " cannot be removed: " + removeWhy;
+        return false;
+    }
+    say(file + " was " + kind + ": it was removed before the cookie store was opened");
+    return true;
 }
 
 // Renames `from` to `to` unless something is there already; 0 or the error.
@@ -297,11 +321,11 @@ PreparedCookieStore PrepareCookieStore(const std::string& storeFile,
     const std::string forTheRun = ": the pages' cookies last for this run alone";
     PreparedCookieStore prepared;
     std::string why;
-    bool linksGone = NoLinkAt(storeFile, &why);
+    bool placesClear = ClearPlace(storeFile, MayStandAtTheStore, say, &why);
     for (const char* suffix : kBesideSuffixes) {
-        linksGone = NoLinkAt(storeFile + suffix, &why) && linksGone;
+        placesClear = ClearPlace(storeFile + suffix, MayStandBeside, say, &why) && placesClear;
     }
-    if (!linksGone) {
+    if (!placesClear) {
         say("the cookie store " + storeFile + " cannot be used (" + why + ")" + forTheRun);
         return prepared;
     }

@@ -19,8 +19,10 @@ struct PreparedCookieStore {
     std::vector<StoredCookie> cookies;  // what it holds, in the order they were set, the earliest first
 };
 
-// Makes the store ready before any browser process has it open (one launcher per folder). A link
-// in its place or in a place of its journal is removed, its target left as it is; a store that
+// Makes the store ready before any browser process has it open (one launcher per folder). A link,
+// a fifo, a socket or a device in its place, and anything but a regular file in a place of its
+// journal or log ("-journal", "-wal", "-shm"), is removed with one line to `log` (a link's target
+// left as it is, a folder with what it holds, entering no link or mount); a store that
 // SQLite cannot read (cut short, overwritten) is moved aside to "<store>.damaged" (to
 // "<store>.damaged.2" and on when that is taken), or removed when it cannot be moved, and a new
 // store is made; a store that cannot be used or written is left to itself; either of those with one

@@ -1,18 +1,37 @@
 #include "platform/ui/webkit/SiteStorageShares.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace plat::webkit {
 
+namespace {
+
+// A host as the browser names sites: lower case, without the dot that may end a full name.
+std::string AsSiteName(std::string host) {
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!host.empty() && host.back() == '.') {
+        host.pop_back();
+    }
+    return host;
+}
+
+}  // namespace
+
 std::string SiteOfHost(const std::string& host, const std::vector<std::string>& sites) {
+    const std::string name = AsSiteName(host);
     std::string best;
-    for (const std::string& site : sites) {
-        const bool same = host == site;
-        const bool below = host.size() > site.size() + 1 &&
-                           host.compare(host.size() - site.size(), site.size(), site) == 0 &&
-                           host[host.size() - site.size() - 1] == '.';
-        if ((same || below) && site.size() > best.size()) {
-            best = site;
+    size_t bestSize = 0;
+    for (const std::string& listed : sites) {
+        const std::string site = AsSiteName(listed);
+        const bool same = name == site;
+        const bool below = name.size() > site.size() + 1 &&
+                           name.compare(name.size() - site.size(), site.size(), site) == 0 &&
+                           name[name.size() - site.size() - 1] == '.';
+        if ((same || below) && !site.empty() && site.size() > bestSize) {
+            best = listed;
+            bestSize = site.size();
         }
     }
     return best;

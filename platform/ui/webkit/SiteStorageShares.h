@@ -20,7 +20,8 @@ struct SiteBytes {
 };
 
 // The site among `sites` that `host` counts for: the one named like the host or like a domain
-// above it, the longest such name; empty when none.
+// above it, the longest such name, compared as the browser names sites (without regard to letter
+// case, and without a trailing dot); the name as listed, empty when none.
 std::string SiteOfHost(const std::string& host, const std::vector<std::string>& sites);
 
 // The sites to drop until the others and `bytesOfNoSite` fit within `cap`, `ownSite` (may be

@@ -44,18 +44,24 @@ void LoadBackend(const BrowserSettings& settings, const std::string& tempFolder,
 
 }  // namespace
 
-bool StartBrowserHost(const BrowserSettings& settings) {
+bool StartBrowserHost(const BrowserSettings& settings, std::string* why) {
     static std::once_flag once;
     static bool started = false;
+    static std::string notStarted;  // why the first call did not start it
     std::call_once(once, [&settings] {
         // Software drawing: the pages are small, and it works on every X server and driver.
         setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
         setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-        if (!PathExists(settings.moduleFile) || !StartDisplayHost() || gtkhost::CurrentGtkHost() == nullptr) {
+        if (!PathExists(settings.moduleFile)) {
+            notStarted = "no " + FileNameOf(settings.moduleFile);
+            return;
+        }
+        if (!StartDisplayHost() || gtkhost::CurrentGtkHost() == nullptr) {
+            notStarted = "no display";
             return;
         }
         // The cache is settled before anything uses it: what follows never writes through a link.
-        std::string why;
+        std::string cacheWhy;
         const auto log = [&settings](const std::string& line) {
             gtkhost::OnGtkThread([log = settings.log, line] {
                 if (log) {
@@ -63,13 +69,17 @@ bool StartBrowserHost(const BrowserSettings& settings) {
                 }
             });
         };
-        if (!webkit::SettleCacheFolder(settings.cacheFolder, &why)) {
-            log("the pages do not start: " + why);
+        if (!webkit::SettleCacheFolder(settings.cacheFolder, &cacheWhy)) {
+            notStarted = cacheWhy;
             return;
         }
-        const std::string tempFolder = webkit::PrepareBrowserTempFolder(settings.cacheFolder, &why);
+        if (!cacheWhy.empty()) {
+            log(cacheWhy);
+        }
+        std::string tempWhy;
+        const std::string tempFolder = webkit::PrepareBrowserTempFolder(settings.cacheFolder, &tempWhy);
         if (tempFolder.empty()) {
-            log("the pages run without temporary files: " + why);
+            log("the pages run without temporary files: " + tempWhy);
         }
         // Installed backends live as long as the process.
         InstallBrowserBackend(std::make_unique<webkit::DeferredBrowserBackend>(
@@ -87,6 +97,9 @@ bool StartBrowserHost(const BrowserSettings& settings) {
             }));
         started = true;
     });
+    if (!started && why != nullptr) {
+        *why = notStarted;
+    }
     return started;
 }
 

@@ -14,7 +14,8 @@ TEST(InitCefTest, WithoutADisplayTheFailureIsLoggedAndNoBrowserRuns) {
     unsetenv("DISPLAY");
     InitCef();
     EXPECT_EQ(plat::CurrentBrowserBackend(), nullptr);
-    EXPECT_NE(velmora::test::ReadWholeFile("Launch.log").find("InitCef: the browser did not start"),
+    EXPECT_NE(velmora::test::ReadWholeFile("Launch.log")
+                  .find("InitCef: the browser did not start (no WebKitBrowser.bin); the pages stay empty"),
               std::string::npos);
 }
 
@@ -37,7 +38,7 @@ TEST(InitCefTest, WithTheModuleButNoDisplayNoBrowserRuns) {
     InitCef();
     EXPECT_EQ(plat::CurrentBrowserBackend(), nullptr);
     EXPECT_NE(velmora::test::ReadWholeFile("Launch.log")
-                  .find("InitCef: the browser did not start (no display or no WebKitBrowser.bin)"),
+                  .find("InitCef: the browser did not start (no display); the pages stay empty"),
               std::string::npos);
 }
 

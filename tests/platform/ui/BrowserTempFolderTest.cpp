@@ -1,6 +1,6 @@
-// The browser's cache folder and temporary folder: the cache folder is a real folder, a link in its
-// place replaced and its target left as it was; what an earlier run left in "tmp" is gone at the
-// start (links removed, their targets left alone); a "tmp" that cannot be emptied makes way for a
+// The browser's cache folder and temporary folder: the cache folder is a real folder, a link or
+// anything else in its place replaced (a link's target left as it was); what an earlier run left in "tmp" is
+// gone at the start (links removed, their targets left alone); a "tmp" that cannot be emptied makes way for a
 // new folder beside it, and when none can be made the browser gets no temporary folder at all;
 // TMPDIR names the folder for the browser's processes alone, never the user's.
 #include "platform/ui/webkit/BrowserTempFolder.h"
@@ -15,6 +15,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
 #include "tests/platform/ui/ImmutableFile.h"
+#include "tests/platform/ui/OddEntries.h"
 #include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 
@@ -77,6 +78,27 @@ TEST(BrowserTempFolder, ALinkInPlaceOfTheCacheIsReplacedAndItsTargetLeftAsItWas)
         EXPECT_EQ(velmora::test::ReadWholeFile(outside / file), file) << file;
     }
     EXPECT_EQ(fs::directory_iterator(outside / "tmp")->path().filename(), "keep.txt");
+}
+
+TEST(BrowserTempFolder, WhateverElseStandsInPlaceOfTheCacheIsReplacedByAFolderAndSaid) {
+    const fs::path outside = velmora::test::WriteSandboxFile("elsewhere/keep.txt", "kept").parent_path();
+    fs::create_directories(CacheDir().parent_path());
+    for (const test::OddEntry& entry : test::OddEntries(false, true)) {
+        SCOPED_TRACE(entry.kind);
+        fs::remove_all(CacheDir());
+        entry.make(CacheDir(), outside);
+
+        std::string note;
+        EXPECT_TRUE(SettleCacheFolder(CacheDir().string(), &note)) << note;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(CacheDir())));
+        EXPECT_EQ(note, CacheDir().string() + " was " + entry.kind +
+                            ": it was removed and a folder made in its place");
+        EXPECT_EQ(velmora::test::ReadWholeFile(outside / "keep.txt"), "kept");
+        // A real folder stays as it is, and nothing is said.
+        note.clear();
+        EXPECT_TRUE(SettleCacheFolder(CacheDir().string(), &note));
+        EXPECT_EQ(note, "");
+    }
 }
 
 TEST(BrowserTempFolder, ATmpThatCannotBeEmptiedMakesWayForANewFolderBesideIt) {

@@ -1,6 +1,7 @@
-// The cookie store as the browser finds it at the start: a link in its place is replaced and its
-// target left alone, a store SQLite cannot read is moved aside with one line in the log, and what
-// an earlier run left beyond the limits (too many, too large, expired) is gone, the file shrunk.
+// The cookie store as the browser finds it at the start: a link, a fifo or a socket in its place,
+// and anything but a file beside it, is removed with one line (a link's target left alone), a store SQLite
+// cannot read is moved aside with one line in the log, and what an earlier run left beyond the limits (too
+// many, too large, expired) is gone, the file shrunk.
 #include "platform/ui/webkit/CookieStore.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "platform/ui/webkit/CookieLimits.h"
 #include "tests/platform/ui/CookieTable.h"
+#include "tests/platform/ui/OddEntries.h"
 #include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
 
@@ -103,7 +105,26 @@ TEST_F(CookieStoreTest, ALinkInItsPlaceIsReplacedAndItsTargetLeftAsItWas) {
     EXPECT_TRUE(fs::is_regular_file(store));
     EXPECT_EQ(StoredNames(store), std::vector<std::string>{});
     EXPECT_EQ(velmora::test::ReadWholeFile(outside), before) << "the link's target was written";
-    EXPECT_TRUE(logged.empty());
+    EXPECT_EQ(logged, std::vector<std::string>{
+                          store.string() + " was a link: it was removed before the cookie store was opened"});
+}
+
+// A fifo, a socket or a link in the store's place holds no cookies of its own; SQLite would wait
+// forever on a fifo.
+TEST_F(CookieStoreTest, AFifoASocketOrALinkInItsPlaceGoesAndANewStoreStarts) {
+    const fs::path outside = velmora::test::SandboxDir() / "elsewhere";
+    for (const test::OddEntry& entry : test::OddEntries(false, false)) {
+        SCOPED_TRACE(entry.kind);
+        fs::remove(store);
+        logged.clear();
+        entry.make(store, outside);
+
+        EXPECT_TRUE(Prepare().usable);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(store)));
+        EXPECT_EQ(StoredNames(store), std::vector<std::string>{});
+        EXPECT_EQ(logged, std::vector<std::string>{store.string() + " was " + entry.kind +
+                                                   ": it was removed before the cookie store was opened"});
+    }
 }
 
 TEST_F(CookieStoreTest, AStoreSQLiteCannotReadIsMovedAsideWithOneLineAndANewOneStarts) {
@@ -200,28 +221,35 @@ TEST_F(CookieStoreTest, AStoreWithinTheLimitsKeepsEveryCookie) {
     }
 }
 
-TEST_F(CookieStoreTest, ALinkBesideAGoodStoreIsRemovedItsTargetLeftAndTheStoreKeptWithItsCookies) {
+// Whatever stands where SQLite keeps its journal or log and is no regular file goes before the
+// store is opened: a fifo there made the open wait forever, and a folder made the good store look
+// unreadable, so that it was moved aside with every cookie in it.
+TEST_F(CookieStoreTest, AnythingButAFileBesideAGoodStoreIsRemovedAndTheStoreKeptWithItsCookies) {
     std::vector<Cookie> cookies;
     std::vector<std::string> names;
     for (int i = 0; i < 50; ++i) {
         names.push_back("login" + std::to_string(i));
         cookies.push_back(Cookie{names.back(), 100});
     }
+    const fs::path outside = velmora::test::WriteSandboxFile("outside/theirs.txt", "theirs\n").parent_path();
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        SCOPED_TRACE(suffix);
-        fs::remove(store);
-        logged.clear();
-        WriteStore(store, cookies);
-        const fs::path outside = velmora::test::WriteSandboxFile(std::string("outside") + suffix, "theirs\n");
-        const fs::path beside = store.string() + suffix;
-        fs::create_symlink(outside, beside);
+        for (const test::OddEntry& entry : test::OddEntries(true, false)) {
+            SCOPED_TRACE(std::string(suffix) + ": " + entry.kind);
+            fs::remove(store);
+            logged.clear();
+            WriteStore(store, cookies);
+            const fs::path beside = store.string() + suffix;
+            entry.make(beside, outside);
 
-        EXPECT_TRUE(Prepare().usable);
-        EXPECT_FALSE(fs::is_symlink(beside));
-        EXPECT_EQ(velmora::test::ReadWholeFile(outside), "theirs\n");
-        EXPECT_EQ(StoredNames(store), names);
-        EXPECT_FALSE(fs::exists(store.string() + ".damaged"));
-        EXPECT_TRUE(logged.empty()) << logged[0];
+            EXPECT_TRUE(Prepare().usable);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(beside)));
+            EXPECT_EQ(velmora::test::ReadWholeFile(outside / "theirs.txt"), "theirs\n");
+            EXPECT_EQ(StoredNames(store), names);
+            EXPECT_FALSE(fs::exists(store.string() + ".damaged"));
+            EXPECT_EQ(logged,
+                      std::vector<std::string>{beside.string() + " was " + entry.kind +
+                                               ": it was removed before the cookie store was opened"});
+        }
     }
 }
 

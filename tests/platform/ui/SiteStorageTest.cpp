@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -134,6 +135,44 @@ TEST(SiteStorageShares, AHostCountsForTheSiteNamedLikeItOrLikeADomainAboveIt) {
     EXPECT_EQ(SiteOfHost("badexample.com", sites), "");
     EXPECT_EQ(SiteOfHost("27.0.0.1", sites), "");
     EXPECT_EQ(SiteOfHost("localhost", sites), "localhost");
+}
+
+// The guard names the pages' own site from the host of their addresses as written; the browser
+// names its records in lower case. A capital in the host once cost the news page its data.
+TEST(SiteStorageShares, ThePagesOwnSiteIsNamedWhateverTheHostsLetterCaseAndKeepsItsData) {
+    constexpr uint64_t kMB = 1024 * 1024;
+    constexpr uint64_t kCap = 50 * kMB;
+    const std::vector<std::string> records{"example.com", "localhost", "127.0.0.1", "other.org"};
+    const struct {
+        const char* pagesHost;
+        const char* ownSite;
+    } rows[] = {
+        {"localhost", "localhost"},
+        {"LOCALHOST", "localhost"},
+        {"Localhost", "localhost"},
+        {"localhost.", "localhost"},
+        {"news.example.com", "example.com"},
+        {"News.Example.COM.", "example.com"},
+        {"127.0.0.1", "127.0.0.1"},
+        {"example.co", ""},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pagesHost);
+        const std::string ownSite = SiteOfHost(row.pagesHost, records);
+        EXPECT_EQ(ownSite, row.ownSite);
+        if (ownSite.empty()) {
+            continue;
+        }
+        // Its 9.6 MB, the oldest, stay while twelve other sites of 6 MB each pass the cap.
+        std::vector<SiteBytes> sites{{ownSite, 9619684, 0}};
+        for (int site = 1; site <= 12; ++site) {
+            sites.push_back({"t" + std::to_string(site), 6 * kMB, site});
+        }
+        const std::vector<std::string> dropped = SitesToDrop(sites, ownSite, 0, kCap);
+        EXPECT_FALSE(dropped.empty());
+        EXPECT_EQ(std::count(dropped.begin(), dropped.end(), ownSite), 0);
+    }
 }
 
 }  // namespace
