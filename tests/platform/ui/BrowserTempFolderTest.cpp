@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/base/Files.h"
 #include "platform/base/Process.h"
@@ -18,6 +19,7 @@
 #include "tests/platform/ui/OddEntries.h"
 #include "tests/support/MountNamespace.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/WithoutPermissionOverride.h"
 
 namespace plat::webkit {
 namespace {
@@ -33,6 +35,12 @@ std::string Prepare(std::string* why) {
     fs::create_directories(CacheDir().parent_path());
     EXPECT_TRUE(SettleCacheFolder(CacheDir().string(), why)) << *why;
     return PrepareBrowserTempFolder(CacheDir().string(), why);
+}
+
+// A folder "tmp-XXXXXX" of the cache folder, made in place of a "tmp" that cannot be emptied.
+bool IsNewFolderBesideTmp(const std::string& folder) {
+    return fs::path(folder).parent_path() == CacheDir() &&
+           fs::path(folder).filename().string().rfind("tmp-", 0) == 0;
 }
 
 TEST(BrowserTempFolder, WhatARunLeftIsGoneAtTheStartAndOnlyTheBrowsersProcessesWriteThere) {
@@ -113,8 +121,7 @@ TEST(BrowserTempFolder, ATmpThatCannotBeEmptiedMakesWayForANewFolderBesideIt) {
     std::string why;
     const std::string folder = Prepare(&why);
     ASSERT_FALSE(folder.empty()) << why;
-    EXPECT_EQ(fs::path(folder).parent_path(), CacheDir());
-    EXPECT_EQ(fs::path(folder).filename().string().rfind("tmp-", 0), 0u) << folder;
+    EXPECT_TRUE(IsNewFolderBesideTmp(folder)) << folder;
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_EQ(getenv("TMPDIR"), folder);
     EXPECT_FALSE(fs::exists(CacheDir() / "tmp-Ab12Cd"));
@@ -141,8 +148,7 @@ TEST(BrowserTempFolder, AMountInOrAtTmpIsNeverEnteredAndANewFolderTakesItsPlace)
             GTEST_SKIP() << noMount;
         }
         EXPECT_EQ(velmora::test::ReadWholeFile(outside / "kept.txt"), "kept");
-        EXPECT_EQ(fs::path(folder).parent_path(), CacheDir()) << why;
-        EXPECT_EQ(fs::path(folder).filename().string().rfind("tmp-", 0), 0u) << folder;
+        EXPECT_TRUE(IsNewFolderBesideTmp(folder)) << folder << ": " << why;
     }
 }
 
@@ -169,6 +175,62 @@ TEST(BrowserTempFolder, WhereNoFolderCanBeMadeTheBrowserGetsNoneAndNeverTheUsers
     EXPECT_EQ(folder, "");
     EXPECT_NE(why.find(CacheDir().string()), std::string::npos) << why;
     EXPECT_EQ(tmpdir, "/dev/null") << "the browser's processes got a folder to write in";
+}
+
+// Without root's pass by permissions, folders the user may not write stand for what otherwise takes
+// an immutable file or a read-only mount, so that this runs on every machine.
+TEST(BrowserTempFolder, TheBrowsersProcessesNeverGetTheUsersTmpdirWhateverTheCacheHolds) {
+    enum class Given { kTmp, kNewFolderBesideTmp, kNone };
+    const struct Case {
+        const char* name;
+        std::vector<std::string> files;     // left in the cache folder
+        std::vector<std::string> readOnly;  // folders of the cache folder
+        Given given;
+    } cases[] = {
+        {"a fresh cache", {}, {}, Given::kTmp},
+        {"a file in a read-only folder of tmp",
+         {"tmp/deeper/stuck"},
+         {"tmp/deeper"},
+         Given::kNewFolderBesideTmp},
+        {"a read-only cache whose read-only tmp holds a file", {"tmp/Blob-left"}, {"tmp", "."}, Given::kNone},
+        {"a read-only cache with a file named tmp", {"tmp"}, {"."}, Given::kNone},
+    };
+    const std::string userTmpdir = getenv("TMPDIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(CacheDir());
+        for (const std::string& file : c.files) {
+            velmora::test::WriteSandboxFile("launcher/cache/" + file, "left");
+        }
+        for (const std::string& readOnly : c.readOnly) {
+            fs::permissions(CacheDir() / readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        setenv("TMPDIR", userTmpdir.c_str(), 1);
+        std::string why, folder, tmpdir, noOverride;
+        const bool ran = velmora::test::RunWithoutPermissionOverride(
+            [&] {
+                folder = Prepare(&why);
+                tmpdir = getenv("TMPDIR");
+            },
+            noOverride);
+        for (const std::string& readOnly : c.readOnly) {
+            fs::permissions(CacheDir() / readOnly, fs::perms::owner_all);
+        }
+        ASSERT_TRUE(ran) << noOverride;
+        switch (c.given) {
+            case Given::kTmp:
+                EXPECT_EQ(folder, (CacheDir() / "tmp").string()) << why;
+                break;
+            case Given::kNewFolderBesideTmp:
+                EXPECT_TRUE(IsNewFolderBesideTmp(folder)) << folder << ": " << why;
+                break;
+            case Given::kNone:
+                EXPECT_EQ(folder, "");
+                break;
+        }
+        EXPECT_EQ(tmpdir, folder.empty() ? "/dev/null" : folder);
+        EXPECT_NE(tmpdir, userTmpdir) << "the browser's processes got the user's temporary folder";
+    }
 }
 
 }  // namespace

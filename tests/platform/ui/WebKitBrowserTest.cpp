@@ -714,13 +714,19 @@ TEST_F(SiteStorageTest, ManySmallSitesGoOldestFirstAndTheNewsPageKeepsItsOwn) {
     }
 }
 
+// What the two tests below leave unchecked where they cannot run: BrowserTempFolder's tests check
+// the folder the browser is given, these that the browser itself writes there.
+constexpr const char* kUntestedHere =
+    "that the browser's temporary files never go to the user's TMPDIR went untested with the browser "
+    "itself on this machine";
+
 // The browser starts after a run left a file that cannot be removed in its temporary folder.
 class StuckTempFolderTest : public SiteStorageTest {
 protected:
     void SetUp() override {
         stuck = std::make_unique<test::ImmutableFile>("launcher/cache/tmp/deeper/stuck");
         if (!stuck->Marked()) {
-            GTEST_SKIP() << "no immutable files here";
+            GTEST_SKIP() << "no immutable files here: " << kUntestedHere;
         }
         SiteStorageTest::SetUp();
     }
@@ -751,7 +757,7 @@ protected:
         const std::string cache = CacheDir().string();
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount(cache.c_str(), cache.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            GTEST_SKIP() << "no mount of its own here: " << std::strerror(errno);
+            GTEST_SKIP() << "no mount of its own here (" << std::strerror(errno) << "): " << kUntestedHere;
         }
         mounted = true;
         ASSERT_EQ(mount(nullptr, cache.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
