@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/Files.h"
+#include "platform/base/internal/Descriptor.h"
 
 namespace plat::webkit {
 namespace {
@@ -19,22 +20,7 @@ namespace {
 constexpr const char* kTempName = "tmp";
 constexpr const char* kStuckPrefix = "tmp-";  // the folders that took the place of a stuck "tmp"
 
-// Closes the descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using plat::detail::Descriptor;
 
 int OpenFolderAt(int at, const std::string& name) {
     return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
