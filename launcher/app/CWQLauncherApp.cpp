@@ -16,11 +16,13 @@ constexpr const char* kLauncherVersion = "1.0.0";
 constexpr const char* kShippedProgramName = "Launcher.exe";
 // A program file of another name waits this long before it runs the window itself.
 constexpr uint32_t kOtherNameDelayMilliseconds = 100;
-// The process's exit status when the starter could not make its working copy or lock the folder.
+// The process's exit status when the start could not run the launcher and the user is not left
+// with one at work: no working copy, no lock, a running launcher out of reach or not ending.
 constexpr int kStartFailedStatus = 1;
 // A launcher of the folder whose window has closed gets this long to end: 300 looks, 50 ms apart.
 constexpr uint32_t kEndingLookMilliseconds = 50;
 constexpr int kEndingLooks = 300;
+constexpr uint32_t kEndingWaitSeconds = kEndingLookMilliseconds * kEndingLooks / 1000;
 
 }  // namespace
 
@@ -88,13 +90,20 @@ bool CWQLauncherApp::TakeFolderLock() {
         case plat::FolderLockResult::kTaken:
             return true;
         case plat::FolderLockResult::kHeldElsewhere:
-            // The log, the working copy and the window belong to the launcher that runs there.
+            // The log, the working copy and the window belong to the launcher that runs there: the
+            // user who started this one wants to see that one.
             std::fprintf(stderr, "A launcher already runs from %s; this start ends\n", folder.c_str());
+            if (!m_environment.showRunningWindow(folder)) {
+                m_environment.showStartFailure(AlreadyRunningText(folder));
+                m_exitStatus = kStartFailedStatus;
+            }
             return false;
         case plat::FolderLockResult::kHeldByEnding:
             std::fprintf(stderr,
                          "The launcher that ran from %s has not ended in %u seconds; this start ends\n",
-                         folder.c_str(), kEndingLookMilliseconds * kEndingLooks / 1000);
+                         folder.c_str(), kEndingWaitSeconds);
+            m_environment.showStartFailure(NotEndedText(folder, kEndingWaitSeconds));
+            m_exitStatus = kStartFailedStatus;
             return false;
         case plat::FolderLockResult::kCannotOpen:
             break;

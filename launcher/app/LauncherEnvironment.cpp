@@ -1,5 +1,6 @@
 // The launcher's real surroundings: the platform's command line, clock and processes, the display
 // host, the procedure manager, telemetry, the shell and the main window.
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "launcher/window/CWQLauncherDlg.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
+#include "platform/base/FolderLockCall.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Process.h"
 #include "platform/base/Shell.h"
@@ -23,6 +25,8 @@ namespace {
 
 // Set in the environment of an unattended run.
 constexpr const char* kPressStartVariable = "VELMORA_LAUNCHER_PRESS_START";
+// A running launcher's window gets this long to answer a start that calls it forward.
+constexpr uint32_t kRunningWindowAnswerMilliseconds = 2000;
 
 class ManagerProcedures : public ProcedureStarter {
 public:
@@ -73,7 +77,6 @@ LauncherServices RealServices(CWQLauncherApp& app, const std::string& commandLin
         return StartDetached(commandLine, "", error, lock);
     };
     services.openPage = OpenPage;
-    services.onClosing = [&app] { app.WindowClosing(); };
     if (std::getenv(kPressStartVariable) != nullptr) {
         // Unattended runs (the end-to-end tests) press the start button as soon as it is enabled.
         services.onReady = [](plat::HWND window) {
@@ -103,7 +106,20 @@ void RunWindow(CWQLauncherApp& app) {
     std::thread warmUp(WarmUpText);
     plat::StartDisplayHost();
     warmUp.join();
-    CWQLauncherDlg dialog(RealServices(app, app.Environment().commandLine()));
+    LauncherServices services = RealServices(app, app.Environment().commandLine());
+    // A start of the launcher in this folder calls this window forward while it is at work: the
+    // window's own thread does what a click on its tray icon does. Only an open window answers.
+    std::atomic<plat::HWND> window{nullptr};
+    services.onOpened = [&window](plat::HWND opened) { window = opened; };
+    plat::FolderLockListener calls(*app.HeldFolderLock(), [&window] {
+        return plat::PostMessage(window.load(), WM_TRAY_NOTIFY, 0, plat::WM_LBUTTONDOWN);
+    });
+    // From its close on, the launcher only winds down: a start waits for it to end instead.
+    services.onClosing = [&app, &calls] {
+        calls.Stop();
+        app.WindowClosing();
+    };
+    CWQLauncherDlg dialog(std::move(services));
     dialog.DoModal();
 }
 
@@ -123,6 +139,9 @@ LauncherEnvironment DefaultLauncherEnvironment() {
         if (plat::StartDisplayHost()) {
             ShowMsgBox(text, L"Attention", nullptr);
         }
+    };
+    environment.showRunningWindow = [](const std::string& folder) {
+        return plat::CallFolderLockHolder(folder, kRunningWindowAnswerMilliseconds);
     };
     environment.runWindow = RunWindow;
     return environment;

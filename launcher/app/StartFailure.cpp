@@ -8,7 +8,9 @@ namespace {
 constexpr size_t kLongestFolderShown = 70;
 constexpr size_t kFolderTailShown = 40;
 
-std::wstring ShortenedInItsMiddle(const std::wstring& text) {
+// The folder as the box shows it: shortened in its middle when long.
+std::wstring FolderShown(const std::string& folder) {
+    const std::wstring text = plat::Utf8ToWide(folder);
     if (text.size() <= kLongestFolderShown) {
         return text;
     }
@@ -19,6 +21,15 @@ std::wstring ShortenedInItsMiddle(const std::wstring& text) {
 }  // namespace
 
 std::wstring FolderNotWritableText(const std::string& folder) {
-    return L"The launcher folder cannot be written:\r\n" + ShortenedInItsMiddle(plat::Utf8ToWide(folder)) +
+    return L"The launcher folder cannot be written:\r\n" + FolderShown(folder) +
            L"\r\nThe launcher cannot start.";
+}
+
+std::wstring AlreadyRunningText(const std::string& folder) {
+    return L"The launcher already runs from this folder:\r\n" + FolderShown(folder);
+}
+
+std::wstring NotEndedText(const std::string& folder, uint32_t seconds) {
+    return L"The launcher that ran from this folder has not ended in " + std::to_wstring(seconds) +
+           L" seconds:\r\n" + FolderShown(folder) + L"\r\nStart it again in a moment.";
 }

@@ -121,6 +121,9 @@ bool CWQLauncherDlg::OnInitDialog() {
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
     SetWindowText(m_hWnd, L"Launcher");
     AddTrayIcon();
+    if (m_services.onOpened) {
+        m_services.onOpened(m_hWnd);
+    }
     const std::function<void(std::wstring, std::wstring)> sendEvent = m_services.sendEvent;
     // The start-up event goes out from a thread of its own.
     m_startEventThread = Thread::Start([sendEvent] {

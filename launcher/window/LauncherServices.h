@@ -45,6 +45,8 @@ struct LauncherServices {
     // Called when the window has been told to close, while it still shows: from there the launcher
     // only winds down (may be empty).
     std::function<void()> onClosing;
+    // Called once the window and its tray icon exist, with the window's handle (may be empty).
+    std::function<void(plat::HWND window)> onOpened;
     // Called when the run has become ready for the game's start (may be empty).
     std::function<void(plat::HWND window)> onReady;
     // The application's argument text and the process's whole command line.

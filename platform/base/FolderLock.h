@@ -12,8 +12,9 @@
 //
 // Beside the lock, each holder keeps a mark of its own that says it is still at work; it drops the
 // mark (MarkEnding) once it only winds down. A start that finds the lock held can so tell a holder
-// at work (refuse at once) from one on its way out (wait for it). The mark is never handed down:
-// a holder that hands the lock to a child and then ends leaves the child's own mark standing.
+// at work (call it, FolderLockCall.h, and end) from one on its way out (wait for it). The mark is
+// never handed down: a holder that hands the lock to a child and then ends leaves the child's own
+// mark standing.
 // Thread-safe.
 #include <atomic>
 #include <cstdint>

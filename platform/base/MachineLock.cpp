@@ -8,6 +8,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
+#include "platform/base/internal/Descriptor.h"
 #include "platform/base/internal/FileIdentityOf.h"
 #include "platform/base/internal/Flock.h"
 #include "platform/base/internal/HiveStore.h"
@@ -19,25 +20,7 @@ namespace {
 // Attempts at opening the lock file, each after putting right what stood in its place.
 constexpr int kAttempts = 3;
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
+using detail::Descriptor;
 
 // Empties the open folder `fd`: links and other entries as they are, folders of the same volume
 // emptied first; no link is followed and no other volume entered. False on the first failure.

@@ -9,20 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/internal/Descriptor.h"
+
 namespace plat::webkit {
 
-// Closes the descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor();
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using detail::Descriptor;
 
 // Opens the folder `name` of the open folder `at` (AT_FDCWD: the current folder), never through a
 // link; -1 when it is no folder.

@@ -3,6 +3,7 @@
 // and the box recorded.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -79,6 +80,10 @@ protected:
             startedWhileLocked = !FolderFree();
         };
         environment.showStartFailure = [this](const std::wstring& text) { boxes.push_back(text); };
+        environment.showRunningWindow = [this](const std::string& folder) {
+            calledForward.push_back(folder);
+            return runningWindowAnswers;
+        };
         environment.runWindow = [this](CWQLauncherApp&) { ++windows; };
         return app;
     }
@@ -93,6 +98,9 @@ protected:
     std::vector<std::wstring> started;
     bool startedWhileLocked = false;
     std::vector<std::wstring> boxes;
+    // The folders whose running launcher was asked to bring its window forward, and its answer.
+    std::vector<std::string> calledForward;
+    bool runningWindowAnswers = true;
     int windows = 0;
 };
 
@@ -158,17 +166,33 @@ TEST_F(StarterTest, ACopyStepThatKeepsFailingEndsAfterTwentyRetries) {
 }
 
 TEST(StartFailureTest, TheBoxNamesTheFolderALongOneShortenedInItsMiddle) {
-    EXPECT_EQ(FolderNotWritableText("/home/player/Velmora/Launcher"),
-              L"The launcher folder cannot be written:\r\n/home/player/Velmora/Launcher\r\n"
-              L"The launcher cannot start.");
-    const std::string longFolder = "/home/player/" + std::string(80, 'g') + "/Velmora/Launcher";
-    const std::wstring text = FolderNotWritableText(longFolder);
-    const std::wstring shown =
-        text.substr(text.find(L"\r\n") + 2, text.rfind(L"\r\n") - text.find(L"\r\n") - 2);
-    EXPECT_EQ(shown.size(), 70u);
-    EXPECT_EQ(shown.rfind(L"/home/player/", 0), 0u);
-    EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos);
-    EXPECT_EQ(shown.substr(shown.size() - 17), L"/Velmora/Launcher");
+    const struct {
+        std::wstring (*text)(const std::string& folder);
+        const wchar_t* before;
+        const wchar_t* after;
+    } rows[] = {
+        {FolderNotWritableText, L"The launcher folder cannot be written:\r\n",
+         L"\r\nThe launcher cannot start."},
+        {AlreadyRunningText, L"The launcher already runs from this folder:\r\n", L""},
+        {[](const std::string& folder) { return NotEndedText(folder, 15); },
+         L"The launcher that ran from this folder has not ended in 15 seconds:\r\n",
+         L"\r\nStart it again in a moment."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(plat::WideToUtf8(row.before));
+        EXPECT_EQ(row.text("/home/player/Velmora/Launcher"),
+                  row.before + std::wstring(L"/home/player/Velmora/Launcher") + row.after);
+        const std::string longFolder = "/home/player/" + std::string(80, 'g') + "/Velmora/Launcher";
+        const std::wstring text = row.text(longFolder);
+        const size_t start = std::wcslen(row.before);
+        ASSERT_EQ(text.substr(0, start), row.before);
+        ASSERT_GE(text.size(), start + std::wcslen(row.after));
+        const std::wstring shown = text.substr(start, text.size() - start - std::wcslen(row.after));
+        EXPECT_EQ(shown.size(), 70u);
+        EXPECT_EQ(shown.rfind(L"/home/player/", 0), 0u);
+        EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos);
+        EXPECT_EQ(shown.substr(shown.size() - 17), L"/Velmora/Launcher");
+    }
 }
 
 // Another launcher's hold on the folder: a lock of an open of its own, as another process has.
@@ -215,6 +239,7 @@ TEST_F(StarterTest, AStartThatFindsTheFolderHeldTouchesNothing) {
             WriteSandboxFile("Launch.log", "the running window's log\n");
             sleeps.clear();
             started.clear();
+            calledForward.clear();
             windows = 0;
             OtherLauncher running;
             testing::internal::CaptureStderr();
@@ -223,6 +248,9 @@ TEST_F(StarterTest, AStartThatFindsTheFolderHeldTouchesNothing) {
             const std::string said = testing::internal::GetCapturedStderr();
             EXPECT_NE(said.find("A launcher already runs from " + plat::GetCurrentFolder()),
                       std::string::npos);
+            EXPECT_EQ(calledForward, std::vector<std::string>{plat::GetCurrentFolder()});
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(app.ExitStatus(), 0);
             EXPECT_TRUE(sleeps.empty());
             EXPECT_TRUE(started.empty());
             EXPECT_EQ(windows, 0);
@@ -230,6 +258,34 @@ TEST_F(StarterTest, AStartThatFindsTheFolderHeldTouchesNothing) {
             EXPECT_EQ(ReadWholeFile("Launch.log"), "the running window's log\n");
             EXPECT_FALSE(fs::exists("Launch.log.bak"));
         }
+    }
+}
+
+TEST_F(StarterTest, AStartThatCannotReachTheRunningWindowSaysSoInTheBoxAndFails) {
+    WriteSandboxFile("Launcher.exe", "program");
+    WriteSandboxFile("Launch.log", "the running window's log\n");
+    runningWindowAnswers = false;  // its window is not made yet, or the launcher is not ours
+    OtherLauncher running;
+    const struct {
+        const char* commandLine;
+        const char* fileName;
+    } starts[] = {{"Launcher.exe", "Launcher.exe"}, {"Launch.bin -runbin ", "Launch.bin"}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.commandLine);
+        calledForward.clear();
+        boxes.clear();
+        testing::internal::CaptureStderr();
+        CWQLauncherApp app = MakeApp(start.commandLine, start.fileName);
+        EXPECT_FALSE(app.InitInstance());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("A launcher already runs from " + plat::GetCurrentFolder()), std::string::npos);
+        EXPECT_EQ(calledForward, std::vector<std::string>{plat::GetCurrentFolder()});
+        EXPECT_EQ(boxes, std::vector<std::wstring>{AlreadyRunningText(plat::GetCurrentFolder())});
+        EXPECT_NE(app.ExitStatus(), 0);
+        EXPECT_TRUE(started.empty());
+        EXPECT_EQ(windows, 0);
+        EXPECT_EQ(ReadWholeFile("Launch.log"), "the running window's log\n");
+        EXPECT_FALSE(fs::exists("Launch.log.bak"));
     }
 }
 
@@ -257,6 +313,7 @@ TEST_F(StarterTest, AStartWaitsForALauncherWhoseWindowHasClosedAndNotForOneWhose
         };
         EXPECT_FALSE(earlier.InitInstance());
         EXPECT_NE(said.find("A launcher already runs from " + plat::GetCurrentFolder()), std::string::npos);
+        EXPECT_EQ(calledForward, std::vector<std::string>{plat::GetCurrentFolder()});
         EXPECT_TRUE(sleeps.empty());
         EXPECT_TRUE(started.empty());
         EXPECT_EQ(windows, 1);
@@ -269,6 +326,8 @@ TEST_F(StarterTest, AStartWaitsForALauncherWhoseWindowHasClosedAndNotForOneWhose
         SCOPED_TRACE(endsAfterLooks);
         sleeps.clear();
         started.clear();
+        calledForward.clear();
+        boxes.clear();
         windows = 0;
         fs::remove("Launch.log.bak");
         auto earlier = std::make_unique<CWQLauncherApp>(MakeApp("Launch.bin -runbin ", "Launch.bin"));
@@ -294,16 +353,22 @@ TEST_F(StarterTest, AStartWaitsForALauncherWhoseWindowHasClosedAndNotForOneWhose
             EXPECT_NE(said.find("The launcher that ran from " + plat::GetCurrentFolder() +
                                 " has not ended in 15 seconds; this start ends"),
                       std::string::npos);
+            // The user learns it too, and the start fails.
+            EXPECT_EQ(boxes, std::vector<std::wstring>{NotEndedText(plat::GetCurrentFolder(), 15)});
+            EXPECT_NE(again.ExitStatus(), 0);
             EXPECT_TRUE(started.empty());
             EXPECT_EQ(ReadWholeFile("Launch.log"), earlierLog);
             EXPECT_FALSE(fs::exists("Launch.log.bak"));
         } else {
             EXPECT_EQ(sleeps, std::vector<uint32_t>(endsAfterLooks, 50));
             EXPECT_EQ(said, "");
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(again.ExitStatus(), 0);
             EXPECT_EQ(started, std::vector<std::wstring>{L"Launch.bin -runbin "});
             EXPECT_TRUE(startedWhileLocked);
             EXPECT_TRUE(fs::exists("Launch.log.bak"));
         }
+        EXPECT_TRUE(calledForward.empty()) << "an ending launcher's window is not called";
         EXPECT_EQ(windows, 1) << "the earlier window alone";
     }
 }

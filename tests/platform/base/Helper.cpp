@@ -19,6 +19,11 @@
 //                           start ("|fd3" or "|-") to <report>, then holds the lock until the file
 //                           <release> exists; once the file <ending> exists it marks itself ending
 //                           and writes "ending" to "<report>.ending"
+//   answer <folder> <report> <release>
+//                           takes the folder's lock and listens for calls to its holder
+//                           (FolderLockListener), answering each and appending "called" to
+//                           <report>.calls; writes "listening" to <report> once it listens, then
+//                           holds both until the file <release> exists
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,6 +35,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/base/FolderLock.h"
+#include "platform/base/FolderLockCall.h"
 #include "platform/base/Process.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Text.h"
@@ -118,6 +124,21 @@ int HoldFolderLock(const std::string& folder, const std::string& reportPath, con
     return 0;
 }
 
+int AnswerCalls(const std::string& folder, const std::string& reportPath, const std::string& release) {
+    std::unique_ptr<plat::FolderLock> lock;
+    if (plat::TakeFolderLock(folder, &lock) != plat::FolderLockResult::kTaken)
+        return 2;
+    plat::FolderLockListener listener(*lock, [&reportPath] {
+        FILE* calls = fopen((reportPath + ".calls").c_str(), "a");
+        return calls != nullptr && fputs("called\n", calls) >= 0 && fclose(calls) == 0;
+    });
+    if (!WriteReport(reportPath, "listening"))
+        return 2;
+    while (!plat::PathExists(release))
+        plat::Sleep(20);
+    return 0;
+}
+
 int PrintMachineValue() {
     plat::RegKeyPtr key;
     std::wstring value;
@@ -167,6 +188,8 @@ int main(int argc, char** argv) {
         return PrintMachineValue();
     if (mode == "lock" && argc > 4)
         return HoldFolderLock(argv[2], argv[3], argv[4], argc > 5 ? argv[5] : "");
+    if (mode == "answer" && argc > 4)
+        return AnswerCalls(argv[2], argv[3], argv[4]);
     fprintf(stderr, "unknown mode\n");
     return 100;
 }
