@@ -23,6 +23,11 @@ constexpr int kStartFailedStatus = 1;
 constexpr uint32_t kEndingLookMilliseconds = 50;
 constexpr int kEndingLooks = 300;
 constexpr uint32_t kEndingWaitSeconds = kEndingLookMilliseconds * kEndingLooks / 1000;
+// A launcher at work whose window does not answer (it is still making it) is called again, 20
+// times 250 ms apart: about as long as a launcher takes to show its window. The lock is looked at
+// before each call, so a launcher that ended meanwhile leaves this start to run.
+constexpr uint32_t kRunningWindowCallMilliseconds = 250;
+constexpr int kRunningWindowCalls = 21;
 
 }  // namespace
 
@@ -80,36 +85,51 @@ void CWQLauncherApp::WindowClosing() {
 
 bool CWQLauncherApp::TakeFolderLock() {
     const std::string folder = plat::GetCurrentFolder();
-    plat::FolderLockResult result = plat::TakeFolderLock(folder, &m_folderLock);
-    // A user who closes the launcher and starts it again at once meets the earlier one ending.
-    for (int look = 0; result == plat::FolderLockResult::kHeldByEnding && look < kEndingLooks; ++look) {
-        m_environment.sleep(kEndingLookMilliseconds);
-        result = plat::TakeFolderLock(folder, &m_folderLock);
-    }
-    switch (result) {
-        case plat::FolderLockResult::kTaken:
-            return true;
-        case plat::FolderLockResult::kHeldElsewhere:
-            // The log, the working copy and the window belong to the launcher that runs there: the
-            // user who started this one wants to see that one.
-            std::fprintf(stderr, "A launcher already runs from %s; this start ends\n", folder.c_str());
-            if (!m_environment.showRunningWindow(folder)) {
+    int endingLooks = 0;
+    int calls = 0;
+    const auto sayRunning = [&folder] {
+        std::fprintf(stderr, "A launcher already runs from %s; this start ends\n", folder.c_str());
+    };
+    for (;;) {
+        switch (plat::TakeFolderLock(folder, &m_folderLock)) {
+            case plat::FolderLockResult::kTaken:
+                return true;
+            case plat::FolderLockResult::kHeldElsewhere:
+                // The log, the working copy and the window belong to the launcher that runs there:
+                // the user who started this one wants to see that one. A launcher that is only
+                // starting (a second click on its icon) has no window to answer yet: call again.
+                if (m_environment.showRunningWindow(folder)) {
+                    sayRunning();
+                    return false;
+                }
+                if (++calls < kRunningWindowCalls) {
+                    m_environment.sleep(kRunningWindowCallMilliseconds);
+                    continue;
+                }
+                sayRunning();
                 m_environment.showStartFailure(AlreadyRunningText(folder));
                 m_exitStatus = kStartFailedStatus;
-            }
-            return false;
-        case plat::FolderLockResult::kHeldByEnding:
-            std::fprintf(stderr,
-                         "The launcher that ran from %s has not ended in %u seconds; this start ends\n",
-                         folder.c_str(), kEndingWaitSeconds);
-            m_environment.showStartFailure(NotEndedText(folder, kEndingWaitSeconds));
-            m_exitStatus = kStartFailedStatus;
-            return false;
-        case plat::FolderLockResult::kCannotOpen:
-            break;
+                return false;
+            case plat::FolderLockResult::kHeldByEnding:
+                // A user who closes the launcher and starts it again at once meets the earlier one
+                // ending.
+                if (endingLooks++ < kEndingLooks) {
+                    m_environment.sleep(kEndingLookMilliseconds);
+                    continue;
+                }
+                std::fprintf(stderr,
+                             "The launcher that ran from %s has not ended in %u seconds; this start ends\n",
+                             folder.c_str(), kEndingWaitSeconds);
+                m_environment.showStartFailure(NotEndedText(folder, kEndingWaitSeconds));
+                m_exitStatus = kStartFailedStatus;
+                return false;
+            case plat::FolderLockResult::kCannotOpen:
+                std::fprintf(
+                    stderr,
+                    "The launcher folder %s cannot be locked (error %u); the launcher does not start\n",
+                    folder.c_str(), plat::GetLastError());
+                m_exitStatus = kStartFailedStatus;
+                return false;
+        }
     }
-    std::fprintf(stderr, "The launcher folder %s cannot be locked (error %u); the launcher does not start\n",
-                 folder.c_str(), plat::GetLastError());
-    m_exitStatus = kStartFailedStatus;
-    return false;
 }

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -261,10 +262,12 @@ TEST_F(StarterTest, AStartThatFindsTheFolderHeldTouchesNothing) {
     }
 }
 
+// A launcher at work whose window does not answer (it is still making it, or what listens is not
+// ours) is called again for about five seconds; then the box says that it runs, and the start fails.
 TEST_F(StarterTest, AStartThatCannotReachTheRunningWindowSaysSoInTheBoxAndFails) {
     WriteSandboxFile("Launcher.exe", "program");
     WriteSandboxFile("Launch.log", "the running window's log\n");
-    runningWindowAnswers = false;  // its window is not made yet, or the launcher is not ours
+    runningWindowAnswers = false;
     OtherLauncher running;
     const struct {
         const char* commandLine;
@@ -274,18 +277,61 @@ TEST_F(StarterTest, AStartThatCannotReachTheRunningWindowSaysSoInTheBoxAndFails)
         SCOPED_TRACE(start.commandLine);
         calledForward.clear();
         boxes.clear();
+        sleeps.clear();
         testing::internal::CaptureStderr();
         CWQLauncherApp app = MakeApp(start.commandLine, start.fileName);
         EXPECT_FALSE(app.InitInstance());
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("A launcher already runs from " + plat::GetCurrentFolder()), std::string::npos);
-        EXPECT_EQ(calledForward, std::vector<std::string>{plat::GetCurrentFolder()});
+        EXPECT_EQ(calledForward, std::vector<std::string>(21, plat::GetCurrentFolder()));
+        EXPECT_EQ(sleeps, std::vector<uint32_t>(20, 250));
         EXPECT_EQ(boxes, std::vector<std::wstring>{AlreadyRunningText(plat::GetCurrentFolder())});
         EXPECT_NE(app.ExitStatus(), 0);
         EXPECT_TRUE(started.empty());
         EXPECT_EQ(windows, 0);
         EXPECT_EQ(ReadWholeFile("Launch.log"), "the running window's log\n");
         EXPECT_FALSE(fs::exists("Launch.log.bak"));
+    }
+}
+
+// A second click on the launcher's icon while it makes its window: the start calls until the
+// window answers, or runs the launcher itself when the other one ended meanwhile.
+TEST_F(StarterTest, AStartCallsAStartingLauncherUntilItsWindowAnswersOrItHasEnded) {
+    WriteSandboxFile("Launcher.exe", "program");
+    for (const bool ends : {false, true}) {
+        SCOPED_TRACE(ends ? "the launcher ends" : "its window opens");
+        calledForward.clear();
+        boxes.clear();
+        sleeps.clear();
+        started.clear();
+        auto running = std::make_unique<OtherLauncher>();
+        CWQLauncherApp app = MakeApp("Launcher.exe", "Launcher.exe");
+        app.Environment().showRunningWindow = [&](const std::string& folder) {
+            calledForward.push_back(folder);
+            if (calledForward.size() < 4) {
+                return false;
+            }
+            if (ends) {
+                running.reset();
+                return false;
+            }
+            return true;
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(app.InitInstance());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(calledForward.size(), 4u);
+        EXPECT_EQ(sleeps, std::vector<uint32_t>(ends ? 4 : 3, 250));
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(app.ExitStatus(), 0);
+        if (ends) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(started, std::vector<std::wstring>{L"Launch.bin -runbin "});
+        } else {
+            EXPECT_NE(said.find("A launcher already runs from " + plat::GetCurrentFolder()),
+                      std::string::npos);
+            EXPECT_TRUE(started.empty());
+        }
     }
 }
 
