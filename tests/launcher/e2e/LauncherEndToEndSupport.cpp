@@ -124,11 +124,19 @@ bool LauncherRun::Start(bool pressStart) {
     } else {
         unsetenv("VELMORA_LAUNCHER_PRESS_START");
     }
+    const int status = StartAgain();
+    unsetenv("VELMORA_LAUNCHER_PRESS_START");
+    return status >= 0;
+}
+
+int LauncherRun::StartAgain() {
     const fs::path program = fs::absolute(LauncherFolder() / "Launcher.exe");
     std::unique_ptr<plat::Process> starter =
         plat::CreateProcess(plat::QuoteArgument(program.string()), fs::absolute(LauncherFolder()).string());
-    unsetenv("VELMORA_LAUNCHER_PRESS_START");
-    return starter != nullptr && starter->Wait(30000) == plat::kWaitObject0;
+    if (starter == nullptr || starter->Wait(30000) != plat::kWaitObject0) {
+        return -1;
+    }
+    return static_cast<int>(starter->ExitCode());
 }
 
 bool LauncherRun::WaitForLauncherEnd(int seconds) {

@@ -22,6 +22,9 @@ public:
     // Starts Launcher.exe of the launcher folder there as the installer does (no arguments), with
     // the start button pressed once the run is ready; false when it could not be started.
     bool Start(bool pressStart = true);
+    // Starts Launcher.exe there again, as the user would, and waits for that start to end; its
+    // exit status, or -1 when it could not be started or did not end in time.
+    int StartAgain();
     // Waits until every launcher process of the launcher folder has ended; false on time-out.
     bool WaitForLauncherEnd(int seconds);
     // The lines the stand-in game wrote (command line, working folder); empty before it ran.

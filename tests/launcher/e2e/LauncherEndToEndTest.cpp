@@ -150,18 +150,6 @@ TEST(LauncherEndToEndTest, AStartRightAfterTheWindowClosedWaitsForTheEndingLaunc
     EXPECT_TRUE(plat::IsProgramFileRunning(folder + "/Launch.bin")) << run.Logs();
 }
 
-// Starts Launcher.exe of the launcher folder as the user would and waits for it to end; its exit
-// code, or -1 when it did not end in time.
-int StartAgainAndWait(const LauncherRun& run) {
-    const fs::path folder = fs::absolute(run.LauncherFolder());
-    std::unique_ptr<plat::Process> again =
-        plat::CreateProcess(plat::QuoteArgument((folder / "Launcher.exe").string()), folder.string());
-    if (again == nullptr || again->Wait(30000) != plat::kWaitObject0) {
-        return -1;
-    }
-    return static_cast<int>(again->ExitCode());
-}
-
 // The user opens the launcher while it works (its self patch waits for the server): the new start
 // reaches the running window, which comes forward, and ends at once with success, touching
 // nothing. A holder of the folder that is no launcher answers nobody: that start fails.
@@ -171,7 +159,7 @@ TEST(LauncherEndToEndTest, AStartWhileALauncherWorksCallsItsWindowForwardAndEnds
     {
         std::unique_ptr<plat::FolderLock> notALauncher;
         ASSERT_EQ(plat::TakeFolderLock(folder, &notALauncher), plat::FolderLockResult::kTaken);
-        EXPECT_EQ(StartAgainAndWait(run), 1);
+        EXPECT_EQ(run.StartAgain(), 1);
     }
 
     FaultRule stall;
@@ -181,7 +169,7 @@ TEST(LauncherEndToEndTest, AStartWhileALauncherWorksCallsItsWindowForwardAndEnds
     // The window has opened before its self patch asks the server.
     ASSERT_TRUE(run.Server().WaitUntilStalled(std::chrono::seconds(120))) << run.Logs();
     const size_t starts = Occurrences(run.Logs(), "KoLauncher start!");
-    EXPECT_EQ(StartAgainAndWait(run), 0) << run.Logs();
+    EXPECT_EQ(run.StartAgain(), 0) << run.Logs();
     EXPECT_EQ(Occurrences(run.Logs(), "KoLauncher start!"), starts) << "the new start wrote to the log";
     EXPECT_EQ(LauncherProcesses(run.LauncherFolder()), 1u);
     run.Server().ReleaseStalls();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "platform/ui/Image.h"
 #include "platform/ui/WindowTree.h"
+#include "tests/fixtures/server/FaultRule.h"
 #include "tests/launcher/e2e/LauncherEndToEndSupport.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/XScreen.h"
@@ -37,6 +39,10 @@ constexpr int kStartX = 985;
 constexpr int kStartY = 633;
 constexpr uint32_t kStartNormal = 145;
 constexpr uint32_t kStartDisabled = 143;
+// The window's minimise button: its place and its normal picture.
+constexpr int kMinimiseX = 1165;
+constexpr int kMinimiseY = 23;
+constexpr uint32_t kMinimiseNormal = 151;
 
 bool WaitForScreenPixel(int x, int y, plat::COLORREF colour, int seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -282,6 +288,98 @@ TEST(LauncherScreenTest, AStartByHandPassesNothingItInheritedToTheBrowsersProces
 
 TEST(LauncherScreenTest, AStartByHandWithTheFoldersLockKeepsItAndClosesEverythingAboveIt) {
     ExpectAStartByHandToPassNothingItInherited(true);
+}
+
+// A window manager (twm) on the test's own X server, so that a window can be minimised and brought
+// back as on a desktop; windows keep the place they ask for, with no title bar or border. It ends
+// with the object.
+class WindowManager {
+public:
+    WindowManager() {
+        std::ofstream twmrc("twmrc");
+        twmrc << "RandomPlacement\nUsePPosition \"on\"\nNoTitle\nBorderWidth 0\n";
+        // The server's own font: the fonts twm asks for by default may not be installed.
+        for (const char* font : {"TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"}) {
+            twmrc << font << " \"fixed\"\n";
+        }
+        twmrc.close();
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+            setenv("LC_ALL", "C", 1);
+            execlp("twm", "twm", "-f", "twmrc", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~WindowManager() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Whether a window of that title is mapped and viewable now, as xdotool sees it.
+bool WindowShown(const std::string& title) {
+    FILE* search = popen(("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").c_str(), "r");
+    if (search == nullptr) {
+        return false;
+    }
+    char line[64];
+    const bool found = fgets(line, sizeof line, search) != nullptr;
+    pclose(search);
+    return found;
+}
+
+bool WaitForWindow(const std::string& title, bool shown, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (WindowShown(title) != shown) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The user minimises the launcher while it works (its self patch waits for the server) and opens
+// it again from its icon: the new start brings the running window back on the screen and ends
+// with success.
+TEST(LauncherScreenTest, AStartWhileTheLauncherIsMinimisedBringsItsWindowBack) {
+    const plat::Image background = plat::Image::LoadResource(130);
+    const plat::Image minimise = plat::Image::LoadResource(kMinimiseNormal);
+    ASSERT_FALSE(background.IsNull() || minimise.IsNull());
+    const WindowManager manager;
+    MovePointer(1900, 1000);
+    LauncherRun run;
+    FaultRule stall;
+    stall.stallAfterBytes = 0;
+    run.Server().SetRule("/LauncherVersion/version", stall);
+    ASSERT_TRUE(run.Start(false));
+    ASSERT_TRUE(run.Server().WaitUntilStalled(std::chrono::seconds(120))) << run.Logs();
+    // A point of the background where no control lies.
+    const plat::Point probe{640, 500};
+    const plat::COLORREF shown = background.GetPixel(probe.x, probe.y);
+    ASSERT_TRUE(WaitForScreenPixel(probe.x, probe.y, shown, 60)) << run.Logs();
+
+    ASSERT_TRUE(ClickAt(kMinimiseX + minimise.Width() / 2, kMinimiseY + minimise.Height() / 2));
+    ASSERT_TRUE(WaitForWindow("Launcher", false, 30));
+    EXPECT_NE(ScreenPixel(probe.x, probe.y), shown);
+
+    EXPECT_EQ(run.StartAgain(), 0) << run.Logs();
+    EXPECT_TRUE(WaitForWindow("Launcher", true, 30));
+    const bool back = WaitForScreenPixel(probe.x, probe.y, shown, 30);
+    if (!back) {
+        SaveScreenPng((fs::current_path() / "screen.png").string());
+    }
+    EXPECT_TRUE(back);
+    run.Server().ReleaseStalls();
 }
 
 }  // namespace
