@@ -1,6 +1,5 @@
 #include "platform/base/MachineLock.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -9,8 +8,8 @@
 #include "platform/base/Files.h"
 #include "platform/base/LastError.h"
 #include "platform/base/internal/Descriptor.h"
-#include "platform/base/internal/FileIdentityOf.h"
 #include "platform/base/internal/Flock.h"
+#include "platform/base/internal/FolderEmptying.h"
 #include "platform/base/internal/HiveStore.h"
 
 namespace plat {
@@ -21,68 +20,6 @@ namespace {
 constexpr int kAttempts = 3;
 
 using detail::Descriptor;
-
-// Empties the open folder `fd`: links and other entries as they are, folders of the same volume
-// emptied first; no link is followed and no other volume entered. False on the first failure.
-bool EmptyFolder(int fd, dev_t device) {
-    const int listed = dup(fd);
-    DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
-    if (dir == nullptr) {
-        if (listed >= 0)
-            close(listed);
-        return false;
-    }
-    bool ok = true;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st {};
-        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            ok = false;
-            break;
-        }
-        int flags = 0;
-        if (S_ISDIR(st.st_mode)) {
-            const Descriptor child(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            struct stat opened {};
-            ok = child.get() >= 0 && fstat(child.get(), &opened) == 0 && opened.st_dev == device &&
-                 opened.st_ino == st.st_ino && EmptyFolder(child.get(), device);
-            flags = AT_REMOVEDIR;
-        }
-        if (!ok || unlinkat(fd, name.c_str(), flags) != 0) {
-            ok = false;
-            break;
-        }
-    }
-    closedir(dir);
-    return ok;
-}
-
-// Removes the entry `name` of the open folder `folder` when it is still `judged` (a link as a
-// link, a folder with what it holds): it is first renamed aside, so that what is removed is the
-// very entry that was judged, and put back when something else was met there meanwhile.
-bool RemoveJudgedEntry(int folder, const std::string& name, const struct stat& judged) {
-    const std::string aside = name + ".removed-" + std::to_string(getpid());
-    if (renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) != 0)
-        return false;
-    struct stat moved {};
-    if (fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    if (detail::IdentityOf(moved) != detail::IdentityOf(judged)) {
-        renameat2(folder, aside.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
-        errno = EAGAIN;
-        return false;
-    }
-    if (!S_ISDIR(moved.st_mode))
-        return unlinkat(folder, aside.c_str(), 0) == 0;
-    const Descriptor opened(openat(folder, aside.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (opened.get() < 0 || fstat(opened.get(), &st) != 0 ||
-        detail::IdentityOf(st) != detail::IdentityOf(judged))
-        return false;
-    return EmptyFolder(opened.get(), st.st_dev) && unlinkat(folder, aside.c_str(), AT_REMOVEDIR) == 0;
-}
 
 // What stands at `name` when it is not a lock file (a link, a folder, anything but a regular file)
 // is removed. Lock takers that meet such an entry put it right one at a time, under the folder's
@@ -95,7 +32,7 @@ bool PutRightEntry(int folder, const std::string& name) {
     struct stat judged {};
     if (entry.get() >= 0 && fstat(entry.get(), &judged) == 0) {
         if (!S_ISREG(judged.st_mode))
-            ok = RemoveJudgedEntry(folder, name, judged);
+            ok = detail::RemoveJudgedEntry(folder, name, judged);
     } else if (errno != ENOENT) {
         ok = false;
     }

@@ -10,10 +10,17 @@
 #include <string>
 
 #include "platform/base/Files.h"
-#include "platform/ui/webkit/FolderEntries.h"
+#include "platform/base/internal/Descriptor.h"
+#include "platform/base/internal/FolderEmptying.h"
 
 namespace plat::webkit {
 namespace {
+
+using detail::Descriptor;
+using detail::EmptyFolderAt;
+using detail::KindOfEntry;
+using detail::NamesIn;
+using detail::OpenFolderAt;
 
 constexpr const char* kTempName = "tmp";
 constexpr const char* kStuckPrefix = "tmp-";  // the folders that took the place of a stuck "tmp"

@@ -13,11 +13,17 @@
 #include <vector>
 
 #include "platform/base/Files.h"
+#include "platform/base/internal/Descriptor.h"
+#include "platform/base/internal/FolderEmptying.h"
 #include "platform/ui/webkit/CookieLimits.h"
-#include "platform/ui/webkit/FolderEntries.h"
 
 namespace plat::webkit {
 namespace {
+
+using detail::Descriptor;
+using detail::KindOfEntry;
+using detail::OpenFolderAt;
+using detail::RemoveEntryAt;
 
 // The browser's own table, as it would make it.
 constexpr const char* kCreateTable =

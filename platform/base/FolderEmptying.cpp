@@ -1,14 +1,16 @@
-#include "platform/ui/webkit/FolderEntries.h"
+#include "platform/base/internal/FolderEmptying.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
-namespace plat::webkit {
+#include "platform/base/internal/Descriptor.h"
+
+namespace plat::detail {
 namespace {
 
 // The mount the open entry lies in; 0 where the system does not tell.
@@ -19,18 +21,20 @@ uint64_t MountOf(int fd) {
                : 0;
 }
 
-// Removes what the open folder holds, entering neither a link nor another mount; false when
-// something stayed.
-bool EmptyFolder(int folder, dev_t device, uint64_t mount) {
+bool EmptyFolderOfMount(int folder, dev_t device, uint64_t mount) {
     bool empty = true;
     for (const std::string& name : NamesIn(folder)) {
         struct stat status {};
         if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             empty = false;
         } else if (S_ISDIR(status.st_mode)) {
+            // Entered only when what was opened is the folder judged, of the same mount.
             const Descriptor inner(OpenFolderAt(folder, name));
-            const bool own = inner.get() >= 0 && status.st_dev == device && MountOf(inner.get()) == mount;
-            empty = own && EmptyFolder(inner.get(), device, mount) && empty;
+            struct stat opened {};
+            const bool own = inner.get() >= 0 && ::fstat(inner.get(), &opened) == 0 &&
+                             opened.st_dev == device && opened.st_ino == status.st_ino &&
+                             MountOf(inner.get()) == mount;
+            empty = own && EmptyFolderOfMount(inner.get(), device, mount) && empty;
             empty = ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 && empty;
         } else {
             empty = ::unlinkat(folder, name.c_str(), 0) == 0 && empty;
@@ -65,13 +69,57 @@ std::vector<std::string> NamesIn(int folder) {
     return names;
 }
 
+bool EmptyOpenFolder(int folder) {
+    struct stat status {};
+    return ::fstat(folder, &status) == 0 && EmptyFolderOfMount(folder, status.st_dev, MountOf(folder));
+}
+
 bool EmptyFolderAt(int at, const std::string& name) {
     const Descriptor folder(OpenFolderAt(at, name));
     struct stat status {};
     struct stat atStatus {};
     return folder.get() >= 0 && ::fstat(folder.get(), &status) == 0 && ::fstat(at, &atStatus) == 0 &&
            status.st_dev == atStatus.st_dev && MountOf(folder.get()) == MountOf(at) &&
-           EmptyFolder(folder.get(), status.st_dev, MountOf(folder.get()));
+           EmptyOpenFolder(folder.get());
+}
+
+bool RemoveJudgedEntry(int folder, const std::string& name, const struct stat& judged) {
+    const std::string aside = name + ".removed-" + std::to_string(::getpid());
+    if (::renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) != 0) {
+        return false;
+    }
+    struct stat moved {};
+    if (::fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    if (moved.st_dev != judged.st_dev || moved.st_ino != judged.st_ino) {
+        ::renameat2(folder, aside.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
+        errno = EAGAIN;
+        return false;
+    }
+    if (!S_ISDIR(moved.st_mode)) {
+        return ::unlinkat(folder, aside.c_str(), 0) == 0;
+    }
+    const Descriptor opened(OpenFolderAt(folder, aside));
+    struct stat status {};
+    if (opened.get() < 0 || ::fstat(opened.get(), &status) != 0 || status.st_dev != judged.st_dev ||
+        status.st_ino != judged.st_ino) {
+        return false;
+    }
+    return EmptyOpenFolder(opened.get()) && ::unlinkat(folder, aside.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool RemoveEntryAt(int at, const std::string& name, std::string* why) {
+    struct stat judged {};
+    if (::fstatat(at, name.c_str(), &judged, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) {
+            return true;
+        }
+    } else if (RemoveJudgedEntry(at, name, judged)) {
+        return true;
+    }
+    *why = std::strerror(errno);
+    return false;
 }
 
 std::string KindOfEntry(mode_t mode) {
@@ -93,27 +141,4 @@ std::string KindOfEntry(mode_t mode) {
     return "a file";
 }
 
-bool RemoveEntryAt(int at, const std::string& name, std::string* why) {
-    struct stat status {};
-    if (::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        if (::unlinkat(at, name.c_str(), 0) == 0 || errno == ENOENT) {
-            return true;
-        }
-        *why = std::strerror(errno);
-        return false;
-    }
-    if (!EmptyFolderAt(at, name)) {
-        *why = "what it holds cannot all be removed, or it is a mount of its own";
-        return false;
-    }
-    if (::unlinkat(at, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
-        return true;
-    }
-    *why = std::strerror(errno);
-    return false;
-}
-
-}  // namespace plat::webkit
+}  // namespace plat::detail
