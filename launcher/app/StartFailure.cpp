@@ -30,6 +30,6 @@ std::wstring AlreadyRunningText(const std::string& folder) {
 }
 
 std::wstring NotEndedText(const std::string& folder, uint32_t seconds) {
-    return L"The launcher that ran from this folder has not ended in " + std::to_wstring(seconds) +
-           L" seconds:\r\n" + FolderShown(folder) + L"\r\nStart it again in a moment.";
+    return L"The earlier launcher has not ended in " + std::to_wstring(seconds) + L" seconds:\r\n" +
+           FolderShown(folder) + L"\r\nStart it again in a moment.";
 }

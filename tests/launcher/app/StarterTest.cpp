@@ -176,8 +176,7 @@ TEST(StartFailureTest, TheBoxNamesTheFolderALongOneShortenedInItsMiddle) {
          L"\r\nThe launcher cannot start."},
         {AlreadyRunningText, L"The launcher already runs from this folder:\r\n", L""},
         {[](const std::string& folder) { return NotEndedText(folder, 15); },
-         L"The launcher that ran from this folder has not ended in 15 seconds:\r\n",
-         L"\r\nStart it again in a moment."},
+         L"The earlier launcher has not ended in 15 seconds:\r\n", L"\r\nStart it again in a moment."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(plat::WideToUtf8(row.before));
